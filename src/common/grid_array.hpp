@@ -1,0 +1,49 @@
+#pragma once
+// A rows x columns array of 32-bit reals, indexed (row, column) from 1, zero at creation.
+#include <cstddef>
+#include <vector>
+
+namespace vrenk {
+
+class GridArray {
+ public:
+  /// Creates the array at rows x cols (a count below 1 gives an empty dimension), all zero.
+  /// Throws std::bad_alloc (or std::length_error) when it cannot be allocated.
+  void create(int rows, int cols) {
+    const std::size_t r = rows > 0 ? static_cast<std::size_t>(rows) : 0;
+    const std::size_t c = cols > 0 ? static_cast<std::size_t>(cols) : 0;
+    std::vector<float> fresh(r * c, 0.0f);
+    cells_.swap(fresh);
+    rows_ = static_cast<int>(r);
+    cols_ = static_cast<int>(c);
+    exists_ = true;
+  }
+  void release() {
+    std::vector<float>().swap(cells_);
+    rows_ = cols_ = 0;
+    exists_ = false;
+  }
+  bool exists() const { return exists_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  float& at(int row, int col) { return cells_[index(row, col)]; }
+  float at(int row, int col) const { return cells_[index(row, col)]; }
+  /// First value of a row (row from 1); the row's values follow contiguously.
+  float* row(int row) { return cells_.data() + index(row, 1); }
+  const float* row(int row) const { return cells_.data() + index(row, 1); }
+  std::vector<float>& cells() { return cells_; }
+  const std::vector<float>& cells() const { return cells_; }
+
+ private:
+  std::size_t index(int row, int col) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
+  }
+
+  std::vector<float> cells_;
+  int rows_ = 0;
+  int cols_ = 0;
+  bool exists_ = false;
+};
+
+}  // namespace vrenk

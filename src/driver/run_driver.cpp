@@ -1,0 +1,85 @@
+#include "driver/run_driver.hpp"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <ostream>
+
+#include "common/fatal.hpp"
+#include "common/free_line.hpp"
+#include "driver/banner.hpp"
+#include "driver/event_loop.hpp"
+#include "driver/session.hpp"
+
+namespace vrenk {
+
+namespace {
+
+constexpr const char* kDebugLog = "debug/vrenk_debug.txt";
+constexpr const char* kDailyVsHourly = "debug/vrenk_daily_vs_hrly.txt";
+
+void open_debug_file(Run& run, OutputFile& file, const char* path) {
+  int error_code = 0;
+  if (!file.open(path, error_code)) {
+    const std::string what = free_line("Unable to create the file", path, "-", std::strerror(error_code));
+    fatal(run.console, {what, "The directory debug must exist in the working directory",
+                        "Program aborted in vrenk: a debug file cannot be opened"});
+  }
+}
+
+void start_up(Session& session) {
+  Run& run = session.run;
+  run.console.empty();
+  write_banner(run.console);
+  run.console.empty();
+  run.debug_level = 1;
+  run.event_count = 1;
+  run.id = 1;
+  open_debug_file(run, run.debug_log, kDebugLog);
+  open_debug_file(run, run.daily_vs_hrly, kDailyVsHourly);
+  run.fln.set(99, "event/event.evt");
+}
+
+void end_of_run(Session& session) {
+  Console& console = session.run.console;
+  console.empty();
+  write_banner(console);
+  console.empty();
+  write_disclaimer(console);
+  session.run.debug_log.flush();
+  session.run.daily_vs_hrly.flush();
+  session.flush_outputs();
+  console.flush();
+}
+
+}  // namespace
+
+int run_vrenk(std::ostream& out, std::istream& in) {
+  std::unique_ptr<Session> session;
+  try {
+    session = std::make_unique<Session>(out, in);
+  } catch (const std::bad_alloc&) {
+    out << "Warning: error with allocation of area12a arrays in spl9\n";
+    out.flush();
+    return 1;
+  }
+  try {
+    start_up(*session);
+    run_event_loop(*session);
+    end_of_run(*session);
+    return 0;
+  } catch (const fatal_stop&) {
+    // The message lines are on the console already.
+  } catch (const file_error& e) {
+    session->run.console.line("ERROR: the file " + e.path + " cannot be read or written: " + e.what());
+    session->run.console.line("Program aborted: file error");
+  } catch (const std::bad_alloc&) {
+    session->run.console.line("ERROR: not enough memory for the arrays of this run");
+    session->run.console.line("Program aborted: allocation failed");
+  }
+  session->flush_quietly();
+  out.flush();
+  return 1;
+}
+
+}  // namespace vrenk
