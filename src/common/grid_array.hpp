@@ -1,6 +1,10 @@
 #pragma once
 // A rows x columns array of 32-bit reals, indexed (row, column) from 1, zero at creation.
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace vrenk {
@@ -8,11 +12,17 @@ namespace vrenk {
 class GridArray {
  public:
   /// Creates the array at rows x cols (a count below 1 gives an empty dimension), all zero.
-  /// Throws std::bad_alloc (or std::length_error) when it cannot be allocated.
-  void create(int rows, int cols) {
+  /// Throws std::bad_alloc when it cannot be allocated, also when it would not fit in the
+  /// machine's memory (zero-filling it would otherwise end in the system killing the run).
+  void create(int rows, int cols, int layers = 1) {
     const std::size_t r = rows > 0 ? static_cast<std::size_t>(rows) : 0;
     const std::size_t c = cols > 0 ? static_cast<std::size_t>(cols) : 0;
-    std::vector<float> fresh(r * c, 0.0f);
+    const std::size_t l = layers > 0 ? static_cast<std::size_t>(layers) : 0;
+    // Counts of up to 2^31 each: the cell count below cannot overflow 64 bits, the byte count is checked.
+    const std::uint64_t cells = static_cast<std::uint64_t>(r) * c;
+    if (l != 0 && cells > UINT64_MAX / (l * sizeof(float))) throw std::bad_alloc();
+    if (!fits_in_memory(cells * l * sizeof(float))) throw std::bad_alloc();
+    std::vector<float> fresh(r * c * l, 0.0f);
     cells_.swap(fresh);
     rows_ = static_cast<int>(r);
     cols_ = static_cast<int>(c);
@@ -24,6 +34,13 @@ class GridArray {
     exists_ = false;
   }
   bool exists() const { return exists_; }
+  /// Whether a block of `bytes` can be held in the machine's physical memory.
+  static bool fits_in_memory(std::uint64_t bytes) {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return true;
+    return bytes <= static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+  }
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
