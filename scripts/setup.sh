@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages whatever a fresh machine lacks to build, test,
+# benchmark and fuzz vrenk. Does nothing when everything is there.
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }
+for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time; do
+  have_pkg "$pkg" || need+=("$pkg")
+done
+if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
+  for pkg in clang libclang-rt-14-dev; do
+    have_pkg "$pkg" || need+=("$pkg")
+  done
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  echo "setup: installing ${need[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
+fi

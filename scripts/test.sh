@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds vrenk (release) and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset release -j"$(nproc)"
