@@ -1,0 +1,15 @@
+#pragma once
+// The debug-log echo of an event file as it was read.
+#include "event/event_settings.hpp"
+
+namespace vrenk {
+
+class OutputFile;
+
+/// The date, the numeric settings and the flags as read, one value per line.
+void write_event_echo(OutputFile& log, const event_settings& event);
+
+/// One line per file-name number 1 to 70: the number and the name.
+void write_file_name_lines(OutputFile& log, const event_settings& event);
+
+}  // namespace vrenk
