@@ -1,0 +1,189 @@
+#include "gridio/r2c_writer_values.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "common/number_format.hpp"
+
+namespace vrenk {
+
+namespace {
+
+constexpr char digit(std::uint32_t d) { return static_cast<char>('0' + d); }
+
+// The code-9 field. v * 100 is exact in a double for every 32-bit v (24 + 7 bits), so
+// rounding it to an integer, ties to even, is exactly how printf rounds the decimal
+// expansion of v to two decimals.
+inline void f6_2(float value, char* field) {
+  if (!std::isfinite(value)) {
+    std::memset(field, '*', 6);
+    return;
+  }
+  const bool negative = std::signbit(value);
+  const double scaled = std::nearbyint(static_cast<double>(value) * 100.0);
+  const double magnitude = negative ? -scaled : scaled;
+  // "999.99" and "-99.99" are the widest values that fit in 6 columns.
+  if (magnitude > (negative ? 9999.0 : 99999.0)) {
+    std::memset(field, '*', 6);
+    return;
+  }
+  auto n = static_cast<std::uint32_t>(magnitude);
+  field[5] = digit(n % 10);
+  n /= 10;
+  field[4] = digit(n % 10);
+  n /= 10;
+  field[3] = '.';
+  int pos = 2;
+  do {
+    field[pos--] = digit(n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) field[pos--] = '-';  // also for -0.0 and values rounding to zero, as printf
+  while (pos >= 0) field[pos--] = ' ';
+}
+
+std::size_t row_f6_2(const float* values, std::size_t count, char* out) {
+  static constexpr char zero_cell[8] = "   0.00";
+  char* p = out;
+  std::size_t on_line = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (on_line == values_per_line) {
+      *p++ = '\n';
+      on_line = 0;
+    }
+    std::uint32_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    if (bits == 0) {  // most cells of a precipitation frame are dry
+      std::memcpy(p, zero_cell, 7);
+    } else {
+      p[0] = ' ';
+      f6_2(values[i], p + 1);
+    }
+    p += 7;
+    ++on_line;
+  }
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+ValueLayout value_layout(std::int32_t format_no) {
+  using N = ValueLayout::Notation;
+  switch (format_no) {
+    case 0:
+      return {N::fixed, 5, 0};
+    case 1:
+      return {N::fixed, 5, 1};
+    case 2:
+      return {N::fixed, 5, 2};
+    case 3:
+      return {N::fixed, 6, 3};
+    case 4:
+      return {N::fixed, 7, 4};
+    case 5:
+      return {N::fixed, 8, 5};
+    case 6:
+      return {N::fixed, 9, 6};
+    case 8:
+      return {N::exponent, 10, 3};
+    case 9:
+      return {N::fixed, 6, 2};
+    case 10:
+      return {N::fixed, 10, 0};
+    case 11:
+      return {N::fixed, 8, 3};
+    case 12:
+      return {N::fixed, 8, 2};
+    default:
+      return {N::exponent, 12, 6};  // 7 and every unknown code
+  }
+}
+
+std::size_t row_text_size(const ValueLayout& layout, std::size_t count) {
+  return count * static_cast<std::size_t>(layout.width + 1) + count / values_per_line + 1;
+}
+
+void format_f6_2(float value, char* field) { f6_2(value, field); }
+
+void format_exponent(float value, int width, int digits, char* field) {
+  const auto w = static_cast<std::size_t>(width);
+  if (!std::isfinite(value) || digits < 1) {
+    std::memset(field, '*', w);
+    return;
+  }
+  // d.ddddde+xx with `digits` significant digits, correctly rounded, then moved to 0.d form.
+  std::array<char, 64> sci{};
+  const auto res = std::to_chars(sci.data(), sci.data() + sci.size(), static_cast<double>(value),
+                                 std::chars_format::scientific, digits - 1);
+  const char* s = sci.data();
+  const bool negative = *s == '-';
+  if (negative) ++s;
+  std::array<char, 48> mantissa{};
+  std::size_t m = 0;
+  for (; s < res.ptr && *s != 'e'; ++s)
+    if (*s != '.' && m < mantissa.size()) mantissa[m++] = *s;
+  int exponent = 0;
+  if (s < res.ptr) std::from_chars(s + (s[1] == '+' ? 2 : 1), res.ptr, exponent);
+  if (value != 0.0f) ++exponent;
+
+  std::array<char, 72> text{};
+  std::size_t n = 0;
+  if (negative) text[n++] = '-';
+  text[n++] = '0';
+  text[n++] = '.';
+  for (std::size_t i = 0; i < m; ++i) text[n++] = mantissa[i];
+  text[n++] = 'E';
+  text[n++] = exponent < 0 ? '-' : '+';
+  const auto e = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+  if (e >= 100) text[n++] = digit(e / 100);
+  text[n++] = digit(e / 10 % 10);
+  text[n++] = digit(e % 10);
+
+  const char* begin = text.data();
+  if (n > w && negative) {  // -.dddE+xx: the leading zero is optional
+    text[1] = '-';
+    ++begin;
+    --n;
+  }
+  if (n > w) {
+    std::memset(field, '*', w);
+    return;
+  }
+  std::memset(field, ' ', w - n);
+  std::memcpy(field + (w - n), begin, n);
+}
+
+void format_value(float value, const ValueLayout& layout, char* field) {
+  if (layout.notation == ValueLayout::Notation::exponent) {
+    format_exponent(value, layout.width, layout.digits, field);
+  } else if (layout.width == 6 && layout.digits == 2) {
+    f6_2(value, field);
+  } else {
+    format_fixed(field, static_cast<double>(value), layout.width, layout.digits);
+  }
+}
+
+std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out) {
+  if (layout.notation == ValueLayout::Notation::fixed && layout.width == 6 && layout.digits == 2)
+    return row_f6_2(values, count, out);
+  const auto width = static_cast<std::size_t>(layout.width);
+  char* p = out;
+  std::size_t on_line = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (on_line == values_per_line) {
+      *p++ = '\n';
+      on_line = 0;
+    }
+    *p++ = ' ';
+    format_value(values[i], layout, p);
+    p += width;
+    ++on_line;
+  }
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace vrenk

@@ -1,0 +1,46 @@
+#pragma once
+// The numeric layouts of the data values of an r2c file as the writer produces them,
+// chosen by a layout code. Values are formatted straight into a caller's buffer: the
+// output of a year of hourly frames passes through here, so nothing allocates.
+#include <cstddef>
+#include <cstdint>
+
+namespace vrenk {
+
+/// The field of one data value (after its leading blank).
+struct ValueLayout {
+  enum class Notation { fixed, exponent };
+  Notation notation = Notation::fixed;
+  int width = 0;   // columns of the field
+  int digits = 0;  // decimals (fixed) or digits after the point of the mantissa (exponent)
+};
+
+/// The layout of a code: 0-6 and 9-12 fixed-point, 8 exponent in 10 columns with 3
+/// digits; 7 and every code outside 0-12 exponent in 12 columns with 6 digits.
+ValueLayout value_layout(std::int32_t format_no);
+
+/// Values of one output line at most; a longer row continues on the next line.
+inline constexpr std::size_t values_per_line = 9999;
+
+/// Characters that `format_row` writes at most for `count` values (newline included).
+std::size_t row_text_size(const ValueLayout& layout, std::size_t count);
+
+/// Writes one data row: each value preceded by a blank, a new line after every
+/// `values_per_line` values and at the end. Returns the number of characters written
+/// (at most `row_text_size`).
+std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out);
+
+/// Writes `value` in exactly `layout.width` characters; a value too wide for the field,
+/// NaN or an infinity gives a field of '*'.
+void format_value(float value, const ValueLayout& layout, char* field);
+
+/// The layout of code 9 (6 columns, 2 decimals), the one every output frame uses:
+/// writes exactly 6 characters, rounded from the exact value as printf("%6.2f") does.
+void format_f6_2(float value, char* field);
+
+/// Mantissa-first exponent notation: "0.", `digits` significant digits, "E" and a signed
+/// two-digit exponent (0.123457E+01), right-aligned; a negative value that does not fit
+/// drops the leading zero (-.123457E+01).
+void format_exponent(float value, int width, int digits, char* field);
+
+}  // namespace vrenk
