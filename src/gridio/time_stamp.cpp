@@ -1,0 +1,69 @@
+#include "gridio/time_stamp.hpp"
+
+#include <string>
+
+#include "common/text.hpp"
+#include "event/keyword_line.hpp"
+
+namespace vrenk {
+
+namespace {
+
+std::string_view skip_blanks(std::string_view text) {
+  const std::size_t at = text.find_first_not_of(" \t");
+  return at == std::string_view::npos ? std::string_view{} : text.substr(at);
+}
+
+// Splits `text` at the first of `separators`: the piece before it (blanks around it
+// dropped) goes to `piece`, the text after it stays in `text`. False when there is none.
+bool take_piece(std::string_view& text, std::string_view separators, std::string_view& piece) {
+  const std::size_t at = text.find_first_of(separators);
+  if (at == std::string_view::npos) return false;
+  piece = trim(text.substr(0, at));
+  text.remove_prefix(at + 1);
+  return true;
+}
+
+}  // namespace
+
+bool parse_time_stamp(std::string_view stamp, FrameHeader& frame, const ValueSource& source) {
+  std::string_view rest = stamp;
+  std::string_view piece;
+  if (rest.find('/') != std::string_view::npos) {
+    take_piece(rest, "/", piece);
+    frame.year = integer_value(source, piece);
+    if (!take_piece(rest, "/", piece)) return false;
+    frame.month = integer_value(source, piece);
+    rest = skip_blanks(rest);
+    if (!take_piece(rest, " \t", piece)) return false;  // a date without a time
+    frame.day = integer_value(source, piece);
+  }
+  if (!take_piece(rest, ":", piece)) return false;
+  frame.hour = integer_value(source, piece);
+  // Minutes, seconds and the fraction follow; nothing uses them.
+  return true;
+}
+
+bool parse_frame_line(std::string_view value, FrameHeader& frame, const ValueSource& source) {
+  std::string token;
+  std::string rest;
+  if (next_token(value, token, rest) == 0) return false;
+  frame.frame_number = integer_value(source, token);
+  std::string after_step;
+  if (next_token(rest, token, after_step) == 0) return false;
+  frame.step_number = integer_value(source, token);
+  if (next_token(after_step, token, rest) == 0) return false;
+  return parse_time_stamp(token, frame, source);
+}
+
+std::int64_t julian_day(std::int64_t year, std::int64_t month, std::int64_t day) {
+  const std::int64_t a = (month - 14) / 12;  // -1 for January and February, else 0
+  return 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 - 3 * ((year + 4900 + a) / 100) / 4 + day -
+         32075;
+}
+
+std::int64_t hour_number(const FrameHeader& frame, std::int64_t ref_day, std::int64_t ref_hour) {
+  return 24 * (julian_day(frame.year, frame.month, frame.day) - ref_day) + (frame.hour - ref_hour) + 1;
+}
+
+}  // namespace vrenk
