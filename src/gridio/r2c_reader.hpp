@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "common/run_state.hpp"
+#include "gridio/r2c_reader_state.hpp"
 
 namespace vrenk {
-
-/// Per-handle state of the reader (handles 1 to 999), the time reference and buffers.
-struct R2cReaderState;
 
 /// `mode` '1': header mode; any other character: frame mode. In frame mode `found` is set
 /// to true only when a frame was read into `run.inarray`.

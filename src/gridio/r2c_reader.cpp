@@ -1,0 +1,241 @@
+#include "gridio/r2c_reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/fatal.hpp"
+#include "common/file_paths.hpp"
+#include "common/free_line.hpp"
+#include "common/text.hpp"
+#include "event/keyword_line.hpp"
+#include "gridio/r2c_header_parser.hpp"
+#include "gridio/r2c_reader_rows.hpp"
+#include "gridio/time_stamp.hpp"
+
+namespace vrenk {
+
+namespace {
+
+// Room for the frame of a file: `inarray` keeps covering the run's grid and every grid it
+// already held (other handles still read into it), and grows to take this file's grid.
+void ensure_frame_buffer(Run& run, std::int32_t rows, std::int32_t cols) {
+  GridArray& array = run.inarray;
+  const std::int32_t held_rows = array.exists() ? array.rows() : 0;
+  const std::int32_t held_cols = array.exists() ? array.cols() : 0;
+  if (array.exists() && held_rows >= std::max(rows, run.iyr) && held_cols >= std::max(cols, run.ixr)) return;
+  const std::int32_t new_rows = std::max({held_rows, rows, run.iyr, 0});
+  const std::int32_t new_cols = std::max({held_cols, cols, run.ixr, 0});
+  try {
+    array.create(new_rows, new_cols);
+  } catch (const std::bad_alloc&) {
+    fatal(run.console, {"Error with allocation of inarray in read_r2c"});
+  } catch (const std::length_error&) {
+    fatal(run.console, {"Error with allocation of inarray in read_r2c"});
+  }
+}
+
+bool differs(float a, float b) { return std::fabs(a - b) > 0.001f; }
+
+// The header's grid against the run's grid; only warnings, the run goes on.
+void check_grid(Run& run, const R2cHeader& header, const std::string& name) {
+  const GridDefinition& grid = run.pdl_grid;
+  Console& console = run.console;
+  bool mismatch = false;
+  const auto report = [&](bool differ, std::string_view text) {
+    if (!differ) return;
+    console.line(text);
+    mismatch = true;
+  };
+  report(differs(header.xorigin, grid.xorigin), "xorigin_temp.ne.xorigin");
+  report(differs(header.yorigin, grid.yorigin), "yorigin_temp.ne.yorigin");
+  report(differs(header.xdelta, grid.xdelta), "xdelta_temp.ne.xdelta");
+  report(differs(header.ydelta, grid.ydelta), "ydelta_temp.ne.ydelta");
+  report(header.xcount != grid.xcount, "xcount_temp.ne.xcount");
+  report(header.ycount != grid.ycount, "ycount_temp.ne.ycount");
+  if (!mismatch) return;
+  console.line("WARNING");
+  console.line(free_line("Mismatch between ", first_chars(name, 60)));
+  console.line("    and SHD files");
+  console.line("Check files for origins, deltas and counts");
+  console.line("Could be due to # significant digits in header");
+  console.line("   file      shd file");
+  console.line(free_line(header.xorigin, grid.xorigin));
+  console.line(free_line(header.yorigin, grid.yorigin));
+  console.line(free_line(header.xdelta, grid.xdelta));
+  console.line(free_line(header.ydelta, grid.ydelta));
+  console.line(free_line(header.xcount, grid.xcount));
+  console.line(free_line(header.ycount, grid.ycount));
+  console.line("Possible problem: pdl file does not match grid");
+  console.line("No problem if intended - eg for Grib2 files");
+}
+
+[[noreturn]] void frame_parse_error(Console& console, const std::string& name, std::string_view line) {
+  const std::string file = free_line("FILE=", name);
+  fatal(console, {"ERROR parsing " + name, "   in line: " + std::string(trim_right(line)), file,
+                  " Stopped in read_r2c @ 208"});
+}
+
+void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no) {
+  Console& console = run.console;
+  const std::string& name = run.fln[fln_no];
+  R2cUnit& unit = state.units[static_cast<std::size_t>(unit_no)];
+  FrameHeader& frame = state.frame_header;
+
+  if (!file_exists(name))
+    fatal(console, {"Attempting to open file name ", first_chars(name, 72), free_line("Fln number  ", fln_no),
+                    free_line("Unit number ", unit_no), "but it is not found (in this location)",
+                    "Program aborted in read_r2c @ 95"});
+  if (!unit.file) unit.file = std::make_unique<LineReader>();
+  LineReader& file = *unit.file;
+  const std::string path = native_path(name);
+  std::error_code ignored;
+  int error_code = 0;
+  if (std::filesystem::is_directory(path, ignored) || !file.open(path, error_code))
+    fatal(console, {"Problems opening file", first_chars(name, 72), " Stopped in read_r2c @ 89"});
+  if (run.debug_level > 0) console.line(free_line("Opened unit", unit_no, " filename  ", first_chars(name, 40)));
+
+  R2cHeader& header = state.r2c_header;
+  header = R2cHeader{};
+  std::string& line = state.line;
+  KeywordLine& keyword_line = state.keyword_line;
+  std::string_view raw;
+
+  // Header section: up to ":endHeader", or up to the first line that is neither blank,
+  // a comment nor a keyword line.
+  for (;;) {
+    if (!file.next(raw))
+      fatal(console, {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name), " Stopped in read_r2c @115"});
+    line.assign(raw.substr(0, line_capacity));
+    if (parse_keyword_line(line, keyword_line)) {
+      if (keyword_line.keyword == ":endheader") break;
+      if (!parse_header_keyword(keyword_line, header, ValueSource{console, name, line}))
+        fatal(console, {"ERROR parsing " + name, "   in line: " + std::string(trim_right(line)),
+                        free_line("FILE=", name), " Stopped in read_r2c @ 137"});
+    }
+    if (!line.empty() && line[0] != '#' && line[0] != ':') break;
+  }
+
+  R2cGeometry& geometry = run.geometry;
+  geometry.xcount_temp = header.xcount;
+  geometry.ycount_temp = header.ycount;
+  geometry.xdelta_temp = header.xdelta;
+  geometry.ydelta_temp = header.ydelta;
+  geometry.xorigin_temp = header.xorigin;
+  geometry.yorigin_temp = header.yorigin;
+  check_grid(run, header, name);
+
+  // Frame count scan: every ":Frame" line; the one numbered 1 fixes the time reference.
+  // Only lines that begin with ':' are split, so data rows pass at memory speed.
+  std::uint64_t first_frame = 0;
+  try {
+    while (file.next_colon_line(raw)) {
+      line.assign(raw.substr(0, line_capacity));
+      if (!parse_keyword_line(line, keyword_line) || keyword_line.keyword != ":frame") continue;
+      if (!parse_frame_line(keyword_line.value, frame, ValueSource{console, name, line}))
+        frame_parse_error(console, name, line);
+      if (header.frame_count == 0) first_frame = file.line_offset();
+      if (frame.frame_number == 1) {
+        state.ref_day = julian_day(frame.year, frame.month, frame.day);
+        state.ref_hour = frame.hour;
+      }
+      ++header.frame_count;
+    }
+  } catch (const file_error&) {
+    fatal(console, {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name),
+                    free_line("frame count =", header.frame_count), "last line read:", trim_right(line),
+                    " Stopped in read_r2c @ 186"});
+  }
+
+  // Back to the first frame line; without frames the file stays at its end.
+  if (header.frame_count > 0) {
+    file.seek(first_frame);
+    if (!file.next(raw)) frame_parse_error(console, name, line);
+    line.assign(raw.substr(0, line_capacity));
+    parse_keyword_line(line, keyword_line);
+    if (!parse_frame_line(keyword_line.value, frame, ValueSource{console, name, line}))
+      frame_parse_error(console, name, line);
+  }
+
+  const std::int64_t first_hour = hour_number(frame, state.ref_day, state.ref_hour);
+  run.nextframe = FrameStamp{frame.year, frame.month, frame.day, frame.hour};
+  if (first_hour != 1) {
+    console.line(free_line("finished reading 1st frame header in ", first_chars(name, 30)));
+    console.line(free_line("frameHour=", first_hour));
+    console.line("WARNING:");
+    console.line("first frame not labeled as frame # 1");
+    console.line(free_line("in file ", first_chars(name, 50)));
+    console.empty();
+  }
+  unit.frameHour = 1;  // the first frame of a file is always read at hour 1
+
+  // Each file's frames are read with its own grid.
+  unit.xcount = std::max(header.xcount, 0);
+  unit.ycount = std::max(header.ycount, 0);
+  ensure_frame_buffer(run, unit.ycount, unit.xcount);
+  geometry.xcount_temp = unit.xcount;
+  geometry.ycount_temp = unit.ycount;
+}
+
+void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no, std::int32_t hour,
+                bool& found) {
+  R2cUnit& unit = state.units[static_cast<std::size_t>(unit_no)];
+  ensure_frame_buffer(run, unit.ycount, unit.xcount);
+  run.geometry.xcount_temp = unit.xcount;
+  run.geometry.ycount_temp = unit.ycount;
+  if (hour != unit.frameHour) return;  // no frame of this file is due at this hour
+  if (!unit.file || !unit.file->is_open()) return;  // the file ended before
+  LineReader& file = *unit.file;
+  Console& console = run.console;
+  const std::string& name = run.fln[fln_no];
+
+  if (const std::int32_t row = read_frame_rows(file, run.inarray, unit.ycount, unit.xcount); row != 0)
+    fatal(console, {free_line(" frameHour", unit.frameHour), " last data read:",
+                    free_line(" row   = ", row, " column= ", unit.xcount + 1), free_line(" unit number ", unit_no),
+                    free_line(" file name   ", first_chars(name, 40)), "", " program aborted - read_r2c @ 364"});
+  found = true;
+
+  // Read ahead to the next frame line: only one that starts in the line's first column.
+  std::string& line = state.line;
+  std::string keyword;
+  std::string value;
+  std::string_view raw;
+  for (;;) {
+    if (!file.next_colon_line(raw)) {
+      file.close();
+      const std::string closed = free_line("read_r2c: Closed unit ", unit_no, " Filename=  ", first_chars(name, 40));
+      if (run.debug_log.is_open()) run.debug_log.line(closed);
+      console.line(closed);
+      return;
+    }
+    if (raw[0] != ':') continue;
+    line.assign(raw.substr(0, line_capacity));
+    split_line(line, keyword, value);
+    lower_case(keyword);
+    if (keyword == ":frame") break;
+  }
+  FrameHeader& frame = state.frame_header;
+  if (!parse_frame_line(value, frame, ValueSource{console, name, line})) frame_parse_error(console, name, line);
+  run.nextframe = FrameStamp{frame.year, frame.month, frame.day, frame.hour};
+  unit.frameHour = hour_number(frame, state.ref_day, state.ref_hour);
+}
+
+}  // namespace
+
+void read_r2c(Run& run, R2cReaderState& state, std::int32_t unit, std::int32_t fln_no, char mode, std::int32_t hour,
+              bool& found) {
+  if (unit < 1 || unit > R2cReaderState::max_unit)
+    fatal(run.console, {free_line("read_r2c: unit number", unit, "is outside 1 to", R2cReaderState::max_unit),
+                        "Program aborted in read_r2c"});
+  state.frame_header.reset_time();
+  if (mode == '1')
+    read_header(run, state, unit, fln_no);
+  else
+    read_frame(run, state, unit, fln_no, hour, found);
+}
+
+}  // namespace vrenk

@@ -1,0 +1,51 @@
+#include "gridio/r2c_reader_rows.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/number_parse.hpp"
+
+namespace vrenk {
+
+namespace {
+
+inline bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// Reads values of one line into out[col ..]; false at a text that is not a number.
+inline bool read_values(std::string_view line, float* out, std::int32_t& col, std::int32_t cols) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (col < cols) {
+    while (p != end && is_separator(*p)) ++p;
+    if (p == end) return true;  // the row goes on in the next line
+    float value = 0;
+    const char* next = parse_real_prefix(p, end, value);
+    if (next == nullptr || (next != end && !is_separator(*next))) return false;
+    out[col++] = value;
+    p = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols) {
+  const std::size_t width = static_cast<std::size_t>(grid.cols());
+  std::string_view line;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    float* out = grid.row(row);
+    std::int32_t col = 0;
+    // A row starts on a new line even when it has no values.
+    do {
+      if (!reader.next(line) || !read_values(line, out, col, cols)) return row;
+    } while (col < cols);
+    std::fill(out + cols, out + width, 0.0f);
+  }
+  // Cells beyond this file's grid hold nothing of this frame.
+  float* const cells = grid.cells().data();
+  std::fill(cells + static_cast<std::size_t>(std::max(rows, 0)) * width,
+            cells + static_cast<std::size_t>(grid.rows()) * width, 0.0f);
+  return 0;
+}
+
+}  // namespace vrenk

@@ -1,0 +1,18 @@
+#pragma once
+// The data rows of one r2c frame: the hot path of the reader.
+#include <cstdint>
+
+#include "common/grid_array.hpp"
+#include "common/line_reader.hpp"
+
+namespace vrenk {
+
+/// Reads `rows` rows of `cols` values into rows 1 .. `rows`, columns 1 .. `cols` of `grid`
+/// (which must be at least that large) and sets every other cell of `grid` to 0. Each row
+/// begins on a new line and may continue over further lines; values are separated by
+/// blanks, tabs or commas; values after the last column on a row's last line are ignored.
+/// Returns 0, or the number of the first row that could not be read (a value that is not
+/// a number, or the end of the file).
+std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols);
+
+}  // namespace vrenk

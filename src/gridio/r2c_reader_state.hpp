@@ -1,0 +1,39 @@
+#pragma once
+// What the r2c reader keeps between calls: per handle the open file, the hour number of
+// its next frame and the file's own frame dimensions; for all files the time reference.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/line_reader.hpp"
+#include "event/keyword_line.hpp"
+#include "gridio/r2c_format.hpp"
+
+namespace vrenk {
+
+/// One file handle of the reader.
+struct R2cUnit {
+  std::int64_t frameHour = 0;          // hour number of the frame to be read next
+  std::unique_ptr<LineReader> file;    // made at the handle's first open (1 MB buffer each)
+  std::int32_t xcount = 0, ycount = 0; // the file's frame dimensions; a negative count is 0
+};
+
+struct R2cReaderState {
+  static constexpr std::int32_t max_unit = 999;
+
+  R2cReaderState() : units(static_cast<std::size_t>(max_unit) + 1) {}
+
+  std::vector<R2cUnit> units;  // handles 1 .. max_unit (slot 0 unused)
+  // Julian day and hour of the frame numbered 1 in the last header read that had one;
+  // shared by all files so that their frames count hours on one scale.
+  std::int64_t ref_day = 0;
+  std::int64_t ref_hour = 0;
+  R2cHeader r2c_header;
+  FrameHeader frame_header;
+  // Work texts, kept so that the per-line paths do not allocate.
+  std::string line;
+  KeywordLine keyword_line;
+};
+
+}  // namespace vrenk
