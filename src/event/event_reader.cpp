@@ -46,9 +46,10 @@ bool is_directory(const std::string& path) {
 
 void open_event_file(Run& run, LineReader& reader, const std::string& name) {
   if (!file_exists(name))
-    fatal(run.console, {free_line("Attempting to open the file ", first_chars(name, 40)),
-                        "but it is not found (in this location)", free_line("in read_evt @ 188  unit=", event_file_slot),
-                        "Possibel cause: Not in proper working directory", "", "Program aborted in read_evt @ 159"});
+    fatal(run.console,
+          {free_line("Attempting to open the file ", first_chars(name, 40)), "but it is not found (in this location)",
+           free_line("in read_evt @ 188  unit=", event_file_slot), "Possibel cause: Not in proper working directory",
+           "", "Program aborted in read_evt @ 159"});
   const std::string path = native_path(name);
   int error_code = 0;
   bool opened = false;
@@ -113,7 +114,8 @@ void read_keyword_lines(Run& run, EventState& state, LineReader& reader, const s
     if (keyword == ":noeventstofollow") {
       read_event_list(run, state, reader, file);
     } else if (result == -1 && is_strict_event_keyword(keyword)) {
-      fatal(run.console, {"ERROR parsing " + file, "   in line: " + std::string(source.line), " Stopped in read_evt @ 577"});
+      fatal(run.console,
+            {"ERROR parsing " + file, "   in line: " + std::string(source.line), " Stopped in read_evt @ 577"});
     }
   }
 }

@@ -62,10 +62,10 @@ struct CarriedFlag {
 
 // Flags that the first event fixes for the whole run.
 constexpr CarriedFlag carried_flags[] = {
-    {&ModelSettings::snwflg, &FirstEventMemory::snwflg},     {&ModelSettings::sedflg, &FirstEventMemory::sedflg},
-    {&ModelSettings::resinflg, &FirstEventMemory::resinflg}, {&ModelSettings::wetflg, &FirstEventMemory::wetflg},
-    {&ModelSettings::routeflg, &FirstEventMemory::routeflg}, {&ModelSettings::modelflg, &FirstEventMemory::modelflg},
-    {&ModelSettings::trcflg, &FirstEventMemory::trcflg},     {&ModelSettings::frcflg, &FirstEventMemory::frcflg},
+    {&ModelSettings::snwflg, &FirstEventMemory::snwflg},       {&ModelSettings::sedflg, &FirstEventMemory::sedflg},
+    {&ModelSettings::resinflg, &FirstEventMemory::resinflg},   {&ModelSettings::wetflg, &FirstEventMemory::wetflg},
+    {&ModelSettings::routeflg, &FirstEventMemory::routeflg},   {&ModelSettings::modelflg, &FirstEventMemory::modelflg},
+    {&ModelSettings::trcflg, &FirstEventMemory::trcflg},       {&ModelSettings::frcflg, &FirstEventMemory::frcflg},
     {&ModelSettings::divertflg, &FirstEventMemory::divertflg}, {&ModelSettings::pafflg, &FirstEventMemory::pafflg},
 };
 

@@ -53,9 +53,12 @@ struct IntegerKeyword {
   std::int32_t E::*field;
 };
 const IntegerKeyword integer_keywords[] = {
-    {":year", &E::year},         {":month", &E::month},
-    {":day", &E::day},           {":hour", &E::hour},
-    {":deltat_report", &E::deltat_report}, {":noeventstofollow", &E::noeventstofollow},
+    {":year", &E::year},
+    {":month", &E::month},
+    {":day", &E::day},
+    {":hour", &E::hour},
+    {":deltat_report", &E::deltat_report},
+    {":noeventstofollow", &E::noeventstofollow},
     {":spinupevents", &E::spinupevents},
 };
 
@@ -64,16 +67,16 @@ struct FlagKeyword {
   char E::*field;
 };
 const FlagKeyword flag_keywords[] = {
-    {":snwflg", &E::snwflg},       {":sedflg", &E::sedflg},         {":vapflg", &E::vapflg},
-    {":smrflg", &E::smrflg},       {":resinflg", &E::resinflg},     {":tbcflg", &E::tbcflg},
-    {":resumflg", &E::resumflg},   {":contflg", &E::contflg},       {":routeflg", &E::routeflg},
-    {":crseflg", &E::crseflg},     {":ensimflg", &E::ensimflg},     {":picflg", &E::picflg},
-    {":wetflg", &E::wetflg},       {":modelflg", &E::modelflg},     {":shdflg", &E::shdflg},
-    {":trcflg", &E::trcflg},       {":hdrflg", &E::hdrflg},         {":frcflg", &E::frcflg},
-    {":initflg", &E::initflg},     {":grdflg", &E::grdflg},         {":ntrlflg", &E::ntrlflg},
-    {":nudgeflg", &E::nudgeflg},   {":resetflg", &E::resetflg},     {":lakeflg", &E::lakeflg},
-    {":iceflg", &E::iceflg},       {":icerivflg", &E::icerivflg},   {":icelakeflg", &E::icelakeflg},
-    {":divertflg", &E::divertflg}, {":pafflg", &E::pafflg},         {":fliflg", &E::fliflg},
+    {":snwflg", &E::snwflg},       {":sedflg", &E::sedflg},       {":vapflg", &E::vapflg},
+    {":smrflg", &E::smrflg},       {":resinflg", &E::resinflg},   {":tbcflg", &E::tbcflg},
+    {":resumflg", &E::resumflg},   {":contflg", &E::contflg},     {":routeflg", &E::routeflg},
+    {":crseflg", &E::crseflg},     {":ensimflg", &E::ensimflg},   {":picflg", &E::picflg},
+    {":wetflg", &E::wetflg},       {":modelflg", &E::modelflg},   {":shdflg", &E::shdflg},
+    {":trcflg", &E::trcflg},       {":hdrflg", &E::hdrflg},       {":frcflg", &E::frcflg},
+    {":initflg", &E::initflg},     {":grdflg", &E::grdflg},       {":ntrlflg", &E::ntrlflg},
+    {":nudgeflg", &E::nudgeflg},   {":resetflg", &E::resetflg},   {":lakeflg", &E::lakeflg},
+    {":iceflg", &E::iceflg},       {":icerivflg", &E::icerivflg}, {":icelakeflg", &E::icelakeflg},
+    {":divertflg", &E::divertflg}, {":pafflg", &E::pafflg},       {":fliflg", &E::fliflg},
     {":tb0flg", &E::tb0flg},       {":xmlflg", &E::xmlflg},
 };
 
@@ -82,41 +85,69 @@ struct FileKeyword {
   int number;
 };
 const FileKeyword file_keywords[] = {
-    {":basinfilename", 1},           {":parfilename", 2},
-    {":pointdatalocations", 3},      {":pointprecip", 5},
-    {":streamflowdatafile", 6},      {":reservoirreleasefile", 7},
-    {":reservoirinflowfile", 8},     {":radarfile", 9},
-    {":griddedrainfile", 10},        {":rawradarfile", 11},
-    {":clutterfile", 12},            {":snowcoverdepletioncurve", 13},
-    {":pointtemps", 14},             {":griddedtemperaturefile", 15},
-    {":griddednetradiation", 19},    {":pointnetradiation", 20},
-    {":griddedhumidity", 21},        {":griddedlongwave", 23},
-    {":griddedshortwave", 24},       {":griddedatmpressure", 25},
-    {":pointhumidity", 26},          {":pointlongwave", 28},
-    {":pointshortwave", 29},         {":pointatmpressure", 30},
-    {":griddedrunoff", 31},          {":griddedrecharge", 32},
-    {":griddedleakage", 33},         {":griddedsnowfile", 34},
-    {":snowcoursefile", 35},         {":griddedinitsnowweq", 36},
-    {":griddedinitsoilmoisture", 37}, {":griddedinitlzs", 38},
-    {":pointsoilmoisture", 39},      {":waterqualitydatafile", 40},
-    {":channelparfile", 41},         {":pointsnow", 44},
-    {":pointdrain", 45},             {":pointdsnow", 46},
-    {":griddedsnow", 47},            {":griddeddrain", 48},
-    {":griddeddsnow", 49},           {":initlakelevel", 50},
-    {":griddedevaporation", 51},     {":diversionflowfile", 52},
-    {":observedlakelevel", 53},      {":observedswe", 54},
-    {":flowinit", 55},               {":pointwindspd", 56},
-    {":pointwinddir", 57},           {":griddedwindspd", 58},
-    {":griddedwinddir", 59},         {":climatenormalsdiff", 60},
-    {":griddeddailydifference", 62}, {":pointhourlyprecip", 63},
-    {":pointdailyprecip", 64},       {":griddedhourlyprecip", 65},
+    {":basinfilename", 1},
+    {":parfilename", 2},
+    {":pointdatalocations", 3},
+    {":pointprecip", 5},
+    {":streamflowdatafile", 6},
+    {":reservoirreleasefile", 7},
+    {":reservoirinflowfile", 8},
+    {":radarfile", 9},
+    {":griddedrainfile", 10},
+    {":rawradarfile", 11},
+    {":clutterfile", 12},
+    {":snowcoverdepletioncurve", 13},
+    {":pointtemps", 14},
+    {":griddedtemperaturefile", 15},
+    {":griddednetradiation", 19},
+    {":pointnetradiation", 20},
+    {":griddedhumidity", 21},
+    {":griddedlongwave", 23},
+    {":griddedshortwave", 24},
+    {":griddedatmpressure", 25},
+    {":pointhumidity", 26},
+    {":pointlongwave", 28},
+    {":pointshortwave", 29},
+    {":pointatmpressure", 30},
+    {":griddedrunoff", 31},
+    {":griddedrecharge", 32},
+    {":griddedleakage", 33},
+    {":griddedsnowfile", 34},
+    {":snowcoursefile", 35},
+    {":griddedinitsnowweq", 36},
+    {":griddedinitsoilmoisture", 37},
+    {":griddedinitlzs", 38},
+    {":pointsoilmoisture", 39},
+    {":waterqualitydatafile", 40},
+    {":channelparfile", 41},
+    {":pointsnow", 44},
+    {":pointdrain", 45},
+    {":pointdsnow", 46},
+    {":griddedsnow", 47},
+    {":griddeddrain", 48},
+    {":griddeddsnow", 49},
+    {":initlakelevel", 50},
+    {":griddedevaporation", 51},
+    {":diversionflowfile", 52},
+    {":observedlakelevel", 53},
+    {":observedswe", 54},
+    {":flowinit", 55},
+    {":pointwindspd", 56},
+    {":pointwinddir", 57},
+    {":griddedwindspd", 58},
+    {":griddedwinddir", 59},
+    {":climatenormalsdiff", 60},
+    {":griddeddailydifference", 62},
+    {":pointhourlyprecip", 63},
+    {":pointdailyprecip", 64},
+    {":griddedhourlyprecip", 65},
     {":griddeddailyprecip", 68},
 };
 
 const char* const strict_keywords[] = {
-    ":intsoilmoisture",        ":eventsnowscalefactor", ":kenueflg",         ":observedswe",
-    ":climatenormalsdiff",     ":griddeddailydifference", ":pointhourlyprecip", ":pointdailyprecip",
-    ":griddedhourlyprecip",    ":griddeddailyprecip",
+    ":intsoilmoisture",     ":eventsnowscalefactor",   ":kenueflg",          ":observedswe",
+    ":climatenormalsdiff",  ":griddeddailydifference", ":pointhourlyprecip", ":pointdailyprecip",
+    ":griddedhourlyprecip", ":griddeddailyprecip",
 };
 
 // Every keyword of the vocabulary, with a value line and the record it must give.
@@ -135,8 +166,9 @@ std::vector<VocabularyCase> vocabulary_cases() {
     cases.push_back({std::string(k.keyword) + " q", [k](E& e) { e.*k.field = 'q'; }});
   cases.push_back({":kenueflg q", [](E& e) { e.kenueflg = e.ensimflg = 'q'; }});
   for (const FileKeyword& k : file_keywords)
-    cases.push_back({std::string(k.keyword) + " data/f.r2c",
-                     [k](E& e) { e.file_names[static_cast<std::size_t>(k.number)] = k.number <= 2 ? "f.r2c" : "data/f.r2c"; }});
+    cases.push_back({std::string(k.keyword) + " data/f.r2c", [k](E& e) {
+                       e.file_names[static_cast<std::size_t>(k.number)] = k.number <= 2 ? "f.r2c" : "data/f.r2c";
+                     }});
   for (const char* ignored : {":griddedwind", ":pointwind", ":filetype", ":fileversionno"})
     cases.push_back({std::string(ignored) + " 12.5", [](E&) {}});
   return cases;

@@ -61,8 +61,7 @@ TEST(read_evt, layout_of_keyword_lines) {
       {"keyword_without_value_is_ignored", ":year\n:month 3\n", 0, 3, 0, "   0/ 3/ 0"},
       {"file_type_lines_are_skipped", ":filetype\n:FileVersionNo 9.9 x\n:day 5\n", 0, 0, 5, "   0/ 0/ 5"},
       {"too_wide_for_the_date_line", ":year 12345\n:month 123\n:day -1\n", 12345, 123, -1, "****/**/-1"},
-      {"long_line_cut_after_4096_characters", ":year 1999 " + std::string(5000, 'x') + "\n", 1999, 0, 0,
-       "1999/ 0/ 0"},
+      {"long_line_cut_after_4096_characters", ":year 1999 " + std::string(5000, 'x') + "\n", 1999, 0, 0, "1999/ 0/ 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +88,8 @@ TEST(read_evt, strict_keywords_without_value_stop_the_run) {
     SCOPED_TRACE(keyword);
     EventProject project;
     EXPECT_THROW(project.read_first(":year 2004\n \t" + std::string(keyword) + "  \t\n"), fatal_stop);
-    const std::vector<std::string> expected = {"ERROR parsing event/event.evt",
-                                               "   in line: " + std::string(keyword), " Stopped in read_evt @ 577"};
+    const std::vector<std::string> expected = {"ERROR parsing event/event.evt", "   in line: " + std::string(keyword),
+                                               " Stopped in read_evt @ 577"};
     EXPECT_EQ(project.console_lines(), expected);
   }
 }
@@ -114,7 +113,9 @@ TEST(read_evt, file_names_reach_the_file_name_table) {
       ":basinfilename basin/bsnm_shd.r2c\n"
       ":pointdatalocations radcl/precip.pdl\n"
       ":griddedrainfile  \"radcl\\out file.r2c\"\n"
-      ":griddedhourlyprecip " + long_name + "\n"
+      ":griddedhourlyprecip " +
+      long_name +
+      "\n"
       ":griddeddailyprecip radcl\\daily.r2c,\n"
       ":pointhourlyprecip p1.tb0\n");
   vrenk::Run& run = project.run();
@@ -254,9 +255,9 @@ TEST(read_evt, an_event_list_name_longer_than_a_slot_stops_the_run) {
   EventProject project;
   const std::string name = std::string(257, 'e');
   EXPECT_THROW(project.read_first(":noeventstofollow 1\n#\n" + name + "\n"), fatal_stop);
-  const std::vector<std::string> expected = {"ERROR: '" + name + "' is not an event file name of at most 256 characters",
-                                             "   in line: " + name, "FILE=event/event.evt",
-                                             "Program aborted: bad value in input file"};
+  const std::vector<std::string> expected = {
+      "ERROR: '" + name + "' is not an event file name of at most 256 characters", "   in line: " + name,
+      "FILE=event/event.evt", "Program aborted: bad value in input file"};
   EXPECT_EQ(project.console_lines(), expected);
 }
 
