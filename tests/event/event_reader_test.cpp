@@ -217,6 +217,45 @@ TEST(read_evt, a_second_list_in_the_first_file_overwrites_the_first) {
   EXPECT_EQ(project.run().event_fln[2], "c.evt");
 }
 
+TEST(read_evt, a_chain_of_three_events_read_as_the_run_driver_does) {
+  EventProject project;
+  project.write("event/event.evt",
+                ":year 2004\n:ensimflg a\n:deltat_report 2\n:resumflg n\n:rainconvfactor 1.5\n"
+                ":griddedrainfile out1.r2c\n:griddedhourlyprecip h1.r2c\n:griddeddailyprecip d1.r2c\n"
+                ":noeventstofollow 2\n# chained events\nevent\\e2.evt\nevent\\e3.evt\n");
+  project.write("event/e2.evt",
+                ":year 2005\n:ensimflg n\n:deltat_report 9\n:resumflg n\n:griddedrainfile out2.r2c\n"
+                ":griddedhourlyprecip h2.r2c\n");
+  project.write("event/e3.evt", ":year 2006\n:resumflg n\n:rainconvfactor 0\n:griddeddailyprecip d3.r2c\n");
+  vrenk::Run& run = project.run();
+  project.read(1, "event/event.evt");
+  ASSERT_EQ(run.event_count, 3);
+  struct Expected {
+    std::int32_t year;
+    std::string out, hourly, daily;
+    float rain_conversion;
+  };
+  const Expected expected[] = {
+      {2004, "out1.r2c", "h1.r2c", "d1.r2c", 1.5f},
+      {2005, "out2.r2c", "h2.r2c", "d1.r2c", 1.5f},
+      {2006, "dummy", "h2.r2c", "d3.r2c", 0.0f},
+  };
+  for (int id = 1; id <= run.event_count; ++id) {
+    SCOPED_TRACE(id);
+    if (id > 1) project.read(id, run.event_fln[static_cast<std::size_t>(id)]);
+    const Expected& e = expected[id - 1];
+    EXPECT_EQ(run.event_year, e.year);
+    EXPECT_EQ(run.fln[10], e.out);
+    EXPECT_EQ(run.fln[65], e.hourly);
+    EXPECT_EQ(run.fln[68], e.daily);
+    EXPECT_EQ(project.rain_conversion, e.rain_conversion);
+    EXPECT_EQ(project.state.model_settings.ensimflg, 'y');
+    EXPECT_EQ(project.state.model_settings.deltat_report, 2);
+  }
+  EXPECT_EQ(run.event_count, 3);
+  EXPECT_EQ(project.console_lines(), (std::vector<std::string>{"2004/ 0/ 0", "2005/ 0/ 0", "2006/ 0/ 0"}));
+}
+
 TEST(read_evt, a_chained_event_skips_its_list) {
   EventProject project;
   project.write("event/event.evt", ":noeventstofollow 1\n#\nevent/e2.evt\n");
