@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Tests of the data generator and the merge checker.
+# Usage: tools_test.sh DIR_WITH_TOOL_BINARIES
+set -euo pipefail
+
+bin=$1
+gen=$bin/vrenk_genproject
+check=$bin/vrenk_checkmerge
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs the checker on project $1 with the remaining arguments; sets $status and $out.
+run_check() {
+  local dir=$1
+  shift
+  set +e
+  out=$("$check" --project "$dir" "$@" 2>&1)
+  status=$?
+  set -e
+}
+
+# --- generator -------------------------------------------------------------
+
+"$gen" --out "$work/a" --nx 7 --ny 5 --days 3 --year 2019 --month 12 --day 31 --seed 5 >/dev/null
+"$gen" --out "$work/b" --nx 7 --ny 5 --days 3 --year 2019 --month 12 --day 31 --seed 5 >/dev/null
+"$gen" --out "$work/c" --nx 7 --ny 5 --days 3 --year 2019 --month 12 --day 31 --seed 6 >/dev/null
+
+# The same seed gives the same files; another seed gives other rain.
+for f in radcl/hourly_met.r2c radcl/daily_met.r2c event/event.evt basin/grid.pdl; do
+  cmp -s "$work/a/$f" "$work/b/$f" || fail "generator not deterministic: $f"
+done
+cmp -s "$work/a/radcl/hourly_met.r2c" "$work/c/radcl/hourly_met.r2c" &&
+  fail "seeds 5 and 6 gave the same hourly file"
+
+h=$work/a/radcl/hourly_met.r2c
+d=$work/a/radcl/daily_met.r2c
+# Hourly frames 1..72 from 2019/12/31 01:00; frame 23 is the last of 2019 and
+# frame 24 is 2020/01/01 00:00 (the date rolls at 00); daily frame k at 01:00.
+[[ $(grep -c '^:Frame' "$h") == 72 ]] || fail "hourly frame count"
+[[ $(grep -c '^:Frame' "$d") == 3 ]] || fail "daily frame count"
+grep -qx ':Frame 1 1 "2019/12/31 01:00:00.000"' "$h" || fail "hourly frame 1 stamp"
+grep -qx ':Frame 23 23 "2019/12/31 23:00:00.000"' "$h" || fail "hourly frame 23 stamp"
+grep -qx ':Frame 24 24 "2020/01/01 00:00:00.000"' "$h" || fail "hourly frame 24 stamp"
+grep -qx ':Frame 72 72 "2020/01/03 00:00:00.000"' "$h" || fail "hourly frame 72 stamp"
+grep -qx ':Frame 3 3 "2020/01/02 01:00:00.000"' "$d" || fail "daily frame 3 stamp"
+# The pdl header is the fourteen-read layout with the grid counts.
+[[ $(wc -l <"$work/a/basin/grid.pdl") == 14 ]] || fail "pdl is not 14 lines"
+grep -qx ':xCount 7' "$work/a/basin/grid.pdl" || fail "pdl xCount"
+grep -qx ':Zone' "$work/a/basin/grid.pdl" || fail "pdl zone line"
+
+# Every data row has nx values in fixed fields: 7 characters per hourly value,
+# 8 per daily value; daily = hourly day total x a bias between 0.7 and 1.4.
+awk -v nx=7 -v ny=5 '
+  FNR == 1 { file++; row = 0; frame = 0 }
+  /^:Frame/ { frame++; row = 0; next }
+  /^[:#]/ { next }
+  {
+    w = (file == 1) ? 7 : 8
+    if (length($0) != nx * w || NF != nx) { print "bad row width in file " file ": [" $0 "]"; bad = 1 }
+    for (c = 1; c <= NF; c++) {
+      key = int((frame - 1) / (file == 1 ? 24 : 1)) SUBSEP row SUBSEP c
+      if (file == 1) hs[key] += $c; else dv[key] = $c
+    }
+    row++
+  }
+  END {
+    for (k in hs) {
+      if (hs[k] >= 1 && (dv[k] / hs[k] < 0.69 || dv[k] / hs[k] > 1.41)) {
+        print "daily/hourly ratio " dv[k] / hs[k] " out of range"; bad = 1
+      }
+      if (hs[k] > 0) wet++
+    }
+    if (wet == 0) { print "no rain at all"; bad = 1 }
+    exit bad
+  }' "$h" "$d" || fail "generated values"
+
+# --- checker ---------------------------------------------------------------
+
+# One cell; hourly 1, 1, 2 at hours 1 to 3, daily 8: the merge gives 2, 2, 4,
+# each output frame stamped with the following hourly frame's stamp (the last
+# one keeps its own).
+t=$work/tiny
+mkdir -p "$t/event" "$t/radcl"
+cat >"$t/event/event.evt" <<'EOF'
+# tiny project
+:year       2018
+:griddedrainfile      radcl\out.r2c
+:griddedhourlyprecip  radcl\hourly.r2c
+:griddeddailyprecip   radcl\daily.r2c
+EOF
+hdr=$'########################################\n:FileType r2c  ASCII  EnSim 1.0\n#\n:XCount 1\n:yCOUNT 1\n:endHeader'
+printf '%s\n' "$hdr" >"$t/radcl/hourly.r2c"
+for k in 1 2 3; do
+  v=1.000
+  [[ $k == 3 ]] && v=2.000
+  printf ':Frame %d %d "2018/01/01 %02d:00:00.000"\n %s\n:EndFrame\n' "$k" "$k" "$k" "$v" >>"$t/radcl/hourly.r2c"
+done
+printf '%s\n:Frame 1 1 "2018/01/01 01:00:00.000"\n 8.00\n:EndFrame\n' "$hdr" >"$t/radcl/daily.r2c"
+write_out() { # output frames as pairs: DAY:HOUR of the stamp (January 2018), value
+  printf '%s\n' "$hdr" >"$t/radcl/out.r2c"
+  local k=0
+  while (($# >= 2)); do
+    k=$((k + 1))
+    printf ':Frame %10d%10d   "2018/1/%d %2d:00:00.000"\n %6s\n:EndFrame\n' \
+      "$k" "$k" "${1%:*}" "${1#*:}" "$2" >>"$t/radcl/out.r2c"
+    shift 2
+  done
+}
+
+write_out 1:2 2.00 1:3 2.00 1:3 4.00
+run_check "$t"
+[[ $status == 0 && $out == *"verdict: ok"* && $out == *"cell-days checked: 1 with hourly rain"* ]] ||
+  fail "tiny merge not accepted: $out"
+
+write_out 1:2 2.00 1:3 2.50 1:3 4.00
+run_check "$t"
+[[ $status == 1 && $out == *"day 1 row 1 column 1: expected 8.000 got 8.500"* ]] ||
+  fail "changed output value not caught: $out"
+
+# A lost frame is caught, and so is a frame that lands on the next day.
+write_out 1:2 2.00 1:3 2.00
+run_check "$t"
+[[ $status == 1 ]] || fail "missing output frame not caught: $out"
+write_out 1:2 2.00 1:3 2.00 2:3 4.00
+run_check "$t"
+[[ $status == 1 ]] || fail "frame on the wrong day not caught: $out"
+
+# Day 2 gets one hourly frame at its first hour (1) and a daily 3: the last
+# output frame of day 1 carries that frame's stamp, and the frame of day 2
+# keeps its own stamp, the same one, because no hourly frame follows it.
+printf ':Frame 4 4 "2018/01/02 01:00:00.000"\n 1.000\n:EndFrame\n' >>"$t/radcl/hourly.r2c"
+printf ':Frame 2 2 "2018/01/02 01:00:00.000"\n 3.00\n:EndFrame\n' >>"$t/radcl/daily.r2c"
+write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
+run_check "$t"
+[[ $status == 0 && $out == *"cell-days checked: 2 with hourly rain"* ]] ||
+  fail "two-day merge not accepted: $out"
+# Output stamped with the frames' own hours: wrong by default, right with offset 0.
+write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
+run_check "$t"
+[[ $status == 1 ]] || fail "own-hour stamps accepted with the default offset"
+run_check "$t" --stamp-offset 0
+[[ $status == 0 ]] || fail "own-hour stamps rejected with --stamp-offset 0: $out"
+
+# Rain in the output on a dry day (day 3 has no hourly rain) is caught.
+write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00 3:3 0.50
+run_check "$t"
+[[ $status == 1 && $out == *"1 dry cell-days with output rain"* ]] ||
+  fail "output rain on a dry day not caught: $out"
+
+# Frames of day 365, which the model never completes, must not be written.
+write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
+printf ':Frame 5 5 "2018/12/31 12:00:00.000"\n 1.00\n:EndFrame\n' >>"$t/radcl/out.r2c"
+run_check "$t"
+[[ $status == 1 && $out == *"1 output frames fall on days the model does not complete"* ]] ||
+  fail "output frame on day 365 not caught: $out"
+
+# CRLF lines and a row continued on the next line are read; '******' is refused.
+w=$work/wide
+mkdir -p "$w/event" "$w/radcl"
+cp "$t/event/event.evt" "$w/event/"
+whdr=$':FileType r2c  ASCII  EnSim 1.0\n:xCount 3\n:yCount 1\n:endHeader'
+printf '%s\n:Frame 1 1 "2018/01/01 01:00:00.000"\n 1.000 0.000\n 3.000\n:EndFrame\n' "$whdr" >"$w/radcl/hourly.r2c"
+printf '%s\r\n:Frame 1 1 "2018/01/01 01:00:00.000"\r\n 5.00 1.50 6.00\r\n:EndFrame\r\n' "$whdr" >"$w/radcl/daily.r2c"
+printf '%s\n:Frame 1 1 "2018/1/1  1:00:00.000"\n   5.00   0.00   6.00\n:EndFrame\n' "$whdr" >"$w/radcl/out.r2c"
+run_check "$w"
+[[ $status == 0 && $out == *"cell-days checked: 2 with hourly rain, 1 dry"* ]] ||
+  fail "continued row or CRLF not read: $out"
+sed -i 's/   6.00/ ******/' "$w/radcl/out.r2c"
+run_check "$w"
+[[ $status == 2 && $out == *"column 3: expected a number, found '******'"* ]] ||
+  fail "unreadable value not refused: $out"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all tool checks passed"

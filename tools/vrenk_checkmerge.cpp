@@ -1,0 +1,545 @@
+// vrenk_checkmerge: checks the merged output of a vrenk run against its inputs.
+//
+//   vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]
+//
+// Reads DIR/event/event.evt for the names of the hourly input
+// (:griddedhourlyprecip), the daily input (:griddeddailyprecip) and the
+// output (:griddedrainfile), then streams the three r2c files side by side,
+// one model day at a time, and checks cell by cell that the output frames of
+// each day add up to the daily value wherever the day's hourly values add up
+// to more than 0, and to 0 where every hourly value of the day is 0.
+//
+// Frames are placed on the model's hour scale by their time stamps:
+// n = 24 (J - J0) + (h - h0) + 1, with J the Julian day number of the stamp's
+// date, h its hour, and J0, h0 those of the daily file's first frame; model
+// day = (n - 1) / 24 + 1. The first frame of each input is due at hour 1
+// whatever its stamp. Each output frame carries the stamp of the hourly frame
+// that follows the one it was made from, so output frames are placed
+// H = 1 hour earlier than their stamps (--stamp-offset 0 for output stamped
+// with the hours of the frames themselves), and never on an hour before the
+// previous output frame's.
+//
+// Only the days that the model completes are checked: a run stops one hour
+// short of the event year's hours (8760, or 8784 when :year is divisible by
+// 4), so the last day of the year never reaches its day end.
+//
+// Memory is a few arrays of one frame each, whatever the length of the files.
+// Exit status: 0 all days match, 1 mismatches, 2 unusable input.
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using i64 = std::int64_t;
+
+[[noreturn]] void fail(const std::string& msg) {
+  std::fprintf(stderr, "vrenk_checkmerge: %s\n", msg.c_str());
+  std::exit(2);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim_left(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view trim(std::string_view s) {
+  s = trim_left(s);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+// Splits off the first word (blank-separated; a word that opens with a double
+// quote runs to the next double quote, without the quotes).
+std::string_view next_word(std::string_view& s) {
+  s = trim_left(s);
+  if (s.empty()) return {};
+  if (s.front() == '"') {
+    const std::size_t q = s.find('"', 1);
+    if (q != std::string_view::npos) {
+      const std::string_view w = s.substr(1, q - 1);
+      s.remove_prefix(q + 1);
+      return w;
+    }
+  }
+  std::size_t e = 0;
+  while (e < s.size() && !is_blank(s[e])) ++e;
+  const std::string_view w = s.substr(0, e);
+  s.remove_prefix(e);
+  return w;
+}
+
+bool to_int(std::string_view s, int& v) {
+  s = trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+// Julian day number (Fliegel and Van Flandern), integer divisions truncating.
+i64 julian(i64 y, i64 m, i64 d) {
+  return 1461 * (y + 4800 + (m - 14) / 12) / 4 + 367 * (m - 2 - 12 * ((m - 14) / 12)) / 12 -
+         3 * ((y + 4900 + (m - 14) / 12) / 100) / 4 + d - 32075;
+}
+
+i64 floor_div(i64 a, i64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+
+// ---------------------------------------------------------------------------
+// Line-by-line reading of a large text file through one big buffer.
+
+class LineFile {
+ public:
+  explicit LineFile(std::string path) : path_(std::move(path)), buf_(std::size_t{4} << 20) {
+    f_ = std::fopen(path_.c_str(), "rb");
+    if (f_ == nullptr) fail("cannot open " + path_ + ": " + std::strerror(errno));
+  }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  ~LineFile() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+
+  // Next line without its terminator (LF or CRLF); false at the end of the file.
+  bool getline(std::string_view& line) {
+    for (;;) {
+      const char* b = buf_.data() + pos_;
+      const std::size_t avail = len_ - pos_;
+      if (const void* nl = std::memchr(b, '\n', avail)) {
+        const auto n = static_cast<std::size_t>(static_cast<const char*>(nl) - b);
+        line = std::string_view(b, n);
+        pos_ += n + 1;
+        ++lineno_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+      }
+      if (eof_) {
+        if (avail == 0) return false;
+        line = std::string_view(b, avail);  // last line without a terminator
+        pos_ = len_;
+        ++lineno_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+      }
+      refill();
+    }
+  }
+
+  const std::string& path() const { return path_; }
+  i64 lineno() const { return lineno_; }
+
+ private:
+  void refill() {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+    }
+    if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a very long line
+    const std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
+    if (got == 0) {
+      if (std::ferror(f_)) fail("read error on " + path_ + ": " + std::strerror(errno));
+      eof_ = true;
+    }
+    len_ += got;
+  }
+
+  std::string path_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+  i64 lineno_ = 0;
+  std::FILE* f_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// r2c reading: header counts, frame header lines, data rows.
+
+struct Stamp {
+  int year = 0, month = 0, day = 0, hour = 0;
+};
+
+class R2cStream {
+ public:
+  R2cStream(std::string role, std::string path) : role_(std::move(role)), in_(std::move(path)) {
+    read_header();
+    pending_ = find_frame();
+  }
+
+  int nx() const { return nx_; }
+  int ny() const { return ny_; }
+  const std::string& path() const { return in_.path(); }
+  const std::string& role() const { return role_; }
+  i64 frames_read() const { return frames_; }
+
+  // True while a frame header has been read and its data not yet.
+  bool pending() const { return pending_; }
+  const Stamp& stamp() const { return stamp_; }
+  bool first() const { return frames_ == 0; }
+
+  // Reads the pending frame's values in row order, hands each to f(cell, value),
+  // then moves on to the next frame header.
+  template <typename F>
+  void read_frame(F&& f) {
+    const auto nx = static_cast<std::size_t>(nx_);
+    std::size_t cell = 0;
+    for (int row = 1; row <= ny_; ++row) {
+      std::size_t col = 0;
+      while (col < nx) {
+        std::string_view line;
+        if (!in_.getline(line)) {
+          fail(where() + ": end of file inside frame " + std::to_string(frames_ + 1) + ", row " +
+               std::to_string(row) + " (" + std::to_string(col) + " of " + std::to_string(nx_) +
+               " values read)");
+        }
+        const char* p = line.data();
+        const char* const e = p + line.size();
+        // A row may go on over several lines; values after the row's last are ignored.
+        while (col < nx) {
+          while (p < e && (*p == ' ' || *p == '\t' || *p == ',' || *p == '\r')) ++p;
+          if (p == e) break;
+          if (*p == '+') ++p;
+          float v = 0.0f;
+          const auto [q, ec] = std::from_chars(p, e, v);
+          if (ec != std::errc() || (q < e && !(*q == ' ' || *q == '\t' || *q == ',' || *q == '\r'))) {
+            const char* t = q;
+            while (t < e && !(*t == ' ' || *t == '\t' || *t == ',')) ++t;
+            fail(where() + ": frame " + std::to_string(frames_ + 1) + ", row " +
+                 std::to_string(row) + ", column " + std::to_string(col + 1) +
+                 ": expected a number, found '" + std::string(p, t) + "'");
+          }
+          f(cell++, v);
+          ++col;
+          p = q;
+        }
+      }
+    }
+    ++frames_;
+    pending_ = find_frame();
+  }
+
+ private:
+  std::string where() const { return in_.path() + ":" + std::to_string(in_.lineno()); }
+
+  void read_header() {
+    std::string_view line;
+    bool have_x = false, have_y = false;
+    while (in_.getline(line)) {
+      std::string_view s = trim_left(line);
+      if (s.empty() || s.front() == '#') continue;
+      if (s.front() != ':') break;  // data without :endHeader
+      const std::string key = lower(next_word(s));
+      if (key == ":endheader") break;
+      if (key == ":xcount" || key == ":ycount") {
+        int v = 0;
+        if (!to_int(next_word(s), v) || v < 1 || v > 100000) {
+          fail(where() + ": bad " + key + " value in '" + std::string(line) + "'");
+        }
+        (key == ":xcount" ? nx_ : ny_) = v;
+        (key == ":xcount" ? have_x : have_y) = true;
+      }
+    }
+    if (!have_x || !have_y) fail(in_.path() + ": header without :xCount and :yCount");
+    if (i64{nx_} * ny_ > 50'000'000) fail(in_.path() + ": grid too large");
+  }
+
+  // Skips to the next frame header line and parses its time stamp.
+  bool find_frame() {
+    std::string_view line;
+    while (in_.getline(line)) {
+      std::string_view s = trim_left(line);
+      if (s.empty() || s.front() != ':') continue;
+      if (lower(next_word(s)) != ":frame") continue;
+      next_word(s);  // frame number
+      next_word(s);  // step number
+      parse_stamp(line, next_word(s));
+      return true;
+    }
+    return false;
+  }
+
+  // "YYYY/M/D  H:MM:SS.fff"; a stamp without a date keeps the previous date.
+  void parse_stamp(std::string_view line, std::string_view st) {
+    const auto bad = [&](const char* what) {
+      fail(where() + ": " + what + " in frame line '" + std::string(line) + "'");
+    };
+    st = trim(st);
+    if (st.find('/') != std::string_view::npos) {
+      const std::size_t s1 = st.find('/');
+      const std::size_t s2 = st.find('/', s1 + 1);
+      if (s2 == std::string_view::npos) bad("date without a day");
+      std::size_t sp = s2 + 1;
+      while (sp < st.size() && !is_blank(st[sp])) ++sp;
+      if (!to_int(st.substr(0, s1), stamp_.year) ||
+          !to_int(st.substr(s1 + 1, s2 - s1 - 1), stamp_.month) ||
+          !to_int(st.substr(s2 + 1, sp - s2 - 1), stamp_.day)) {
+        bad("bad date");
+      }
+      st = st.substr(sp);
+    }
+    const std::size_t colon = st.find(':');
+    if (colon == std::string_view::npos || !to_int(st.substr(0, colon), stamp_.hour)) {
+      bad("bad hour");
+    }
+  }
+
+  std::string role_;
+  LineFile in_;
+  int nx_ = 0, ny_ = 0;
+  Stamp stamp_;
+  bool pending_ = false;
+  i64 frames_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Event file: the three r2c names and the event year.
+
+struct Event {
+  std::string hourly, daily, output;
+  int year = 0;
+  int events_to_follow = 0;
+};
+
+Event read_event(const std::string& project) {
+  const std::string path = project + "/event/event.evt";
+  LineFile in(path);
+  Event ev;
+  std::string_view line;
+  while (in.getline(line)) {
+    std::string_view s = trim_left(line);
+    if (s.empty() || s.front() != ':') continue;
+    const std::string key = lower(next_word(s));
+    std::string_view value = trim_left(s);
+    // The value is the first token, cut at a blank or a comma.
+    std::string_view tok = next_word(value);
+    if (const std::size_t c = tok.find(','); c != std::string_view::npos) tok = tok.substr(0, c);
+    std::string name(tok);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (key == ":griddedhourlyprecip") ev.hourly = name;
+    else if (key == ":griddeddailyprecip") ev.daily = name;
+    else if (key == ":griddedrainfile") ev.output = name;
+    else if (key == ":year" && !tok.empty() && !to_int(tok, ev.year)) {
+      fail(path + ":" + std::to_string(in.lineno()) + ": bad :year value");
+    } else if (key == ":noeventstofollow" && !tok.empty()) {
+      to_int(tok, ev.events_to_follow);
+    }
+  }
+  if (ev.hourly.empty() || ev.daily.empty() || ev.output.empty()) {
+    fail(path + ": needs :griddedhourlyprecip, :griddeddailyprecip and :griddedrainfile");
+  }
+  return ev;
+}
+
+struct Mismatch {
+  i64 day;
+  int row, col;
+  double expected, got, hourly_sum;
+  int frames;
+};
+
+void usage(int status) {
+  std::fprintf(status == 0 ? stdout : stderr,
+               "usage: vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]\n"
+               "  --stamp-offset H  hours by which an output frame's stamp follows the hour it\n"
+               "                    belongs to (default 1: the stamp of the next hourly frame)\n"
+               "  --show N          number of mismatches listed (default 10)\n");
+  std::exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string project;
+  int stamp_offset = 1;
+  int show = 10;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "-h" || a == "--help") usage(0);
+    if (i + 1 >= argc) usage(2);
+    const std::string_view v = argv[++i];
+    if (a == "--project") project = std::string(v);
+    else if (a == "--stamp-offset") {
+      if (!to_int(v, stamp_offset) || stamp_offset < -24 || stamp_offset > 24) usage(2);
+    } else if (a == "--show") {
+      if (!to_int(v, show) || show < 0) usage(2);
+    } else {
+      usage(2);
+    }
+  }
+  if (project.empty()) usage(2);
+
+  const Event ev = read_event(project);
+  R2cStream hourly("hourly", project + "/" + ev.hourly);
+  R2cStream daily("daily", project + "/" + ev.daily);
+  R2cStream output("output", project + "/" + ev.output);
+  for (const R2cStream* s : {&daily, &output}) {
+    if (s->nx() != hourly.nx() || s->ny() != hourly.ny()) {
+      fail(s->path() + ": grid " + std::to_string(s->nx()) + " x " + std::to_string(s->ny()) +
+           " differs from the hourly input's " + std::to_string(hourly.nx()) + " x " +
+           std::to_string(hourly.ny()));
+    }
+  }
+  if (!daily.pending()) fail(daily.path() + ": no frames");
+
+  const int nx = hourly.nx();
+  const auto cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(hourly.ny());
+  const i64 j0 = julian(daily.stamp().year, daily.stamp().month, daily.stamp().day);
+  const int h0 = daily.stamp().hour;
+  const i64 year_hours = ev.year % 4 == 0 ? 8784 : 8760;
+  const i64 last_day = (year_hours - 1) / 24;
+
+  // Model hour of the pending frame of s. The first frame of an input is due
+  // at hour 1. Output frames come from strictly increasing hours, so a frame
+  // whose stamp does not advance (the last hourly frame keeps its own stamp)
+  // belongs to the hour after the previous output frame's.
+  i64 out_prev_hour = 0;
+  const auto hour_of = [&](const R2cStream& s) -> i64 {
+    const bool is_output = &s == &output;
+    if (!is_output && s.first()) return 1;
+    const Stamp& t = s.stamp();
+    const i64 n = 24 * (julian(t.year, t.month, t.day) - j0) + (t.hour - h0) + 1;
+    return is_output ? std::max(n - stamp_offset, out_prev_hour + 1) : n;
+  };
+  const auto day_of = [&](const R2cStream& s) { return floor_div(hour_of(s) - 1, 24) + 1; };
+
+  std::vector<float> hsum(cells), dval(cells);
+  std::vector<double> osum(cells);
+  std::vector<unsigned char> hany(cells);
+  i64 wet_checked = 0, dry_checked = 0, wet_bad = 0, dry_bad = 0;
+  i64 stray_output = 0, inputs_outside = 0, days_checked = 0;
+  double worst = 0.0;
+  Mismatch worst_at{};
+  std::vector<Mismatch> shown;
+
+  i64 day = 1;
+  while (hourly.pending() || daily.pending() || output.pending()) {
+    // Jump over days on which no stream has a frame.
+    i64 next = std::numeric_limits<i64>::max();
+    if (hourly.pending()) next = std::min(next, day_of(hourly));
+    if (daily.pending()) next = std::min(next, day_of(daily));
+    if (output.pending()) next = std::min(next, day_of(output));
+    day = std::max(day, next);
+
+    std::fill(hsum.begin(), hsum.end(), 0.0f);
+    std::fill(dval.begin(), dval.end(), 0.0f);
+    std::fill(osum.begin(), osum.end(), 0.0);
+    std::fill(hany.begin(), hany.end(), 0);
+    int hframes = 0, dframes = 0, oframes = 0;
+    while (hourly.pending() && day_of(hourly) <= day) {
+      hourly.read_frame([&](std::size_t c, float v) {
+        hsum[c] += v;
+        hany[c] |= v != 0.0f ? 1 : 0;
+      });
+      ++hframes;
+    }
+    while (daily.pending() && day_of(daily) <= day) {
+      // The last daily frame of a day is the one the merge uses.
+      daily.read_frame([&](std::size_t c, float v) { dval[c] = v; });
+      ++dframes;
+    }
+    while (output.pending() && day_of(output) <= day) {
+      out_prev_hour = hour_of(output);
+      output.read_frame([&](std::size_t c, float v) { osum[c] += static_cast<double>(v); });
+      ++oframes;
+    }
+    if (day > last_day) {
+      // Days the model never completes: their output frames should not exist.
+      stray_output += oframes;
+      inputs_outside += hframes + dframes;
+      ++day;
+      continue;
+    }
+    ++days_checked;
+    const double rounding = 0.005 * oframes;
+    for (std::size_t c = 0; c < cells; ++c) {
+      double expected;
+      if (hsum[c] > 0.0f) {
+        expected = static_cast<double>(dval[c]);
+        ++wet_checked;
+      } else if (hany[c] == 0) {
+        expected = 0.0;
+        ++dry_checked;
+      } else {
+        continue;  // hourly values that cancel out: nothing to hold the output to
+      }
+      const double diff = std::fabs(osum[c] - expected);
+      const Mismatch m{day, static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
+                       static_cast<int>(c % static_cast<std::size_t>(nx)) + 1, expected, osum[c],
+                       static_cast<double>(hsum[c]), oframes};
+      if (diff > worst) {
+        worst = diff;
+        worst_at = m;
+      }
+      if (diff > rounding + 1e-3 * std::max(1.0, std::fabs(expected))) {
+        (hsum[c] > 0.0f ? wet_bad : dry_bad) += 1;
+        if (shown.size() < static_cast<std::size_t>(show)) shown.push_back(m);
+      }
+    }
+    ++day;
+  }
+
+  std::printf("vrenk_checkmerge: project %s (event year %d: %lld model hours, days 1 to %lld)\n",
+              project.c_str(), ev.year, static_cast<long long>(year_hours - 1),
+              static_cast<long long>(last_day));
+  for (const R2cStream* s : {&hourly, &daily, &output}) {
+    std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(),
+                s->nx(), s->ny(), static_cast<long long>(s->frames_read()));
+  }
+  if (ev.events_to_follow > 0) {
+    std::printf("  note: %d chained events follow; only the first event's files are checked\n",
+                ev.events_to_follow);
+  }
+  if (inputs_outside > 0) {
+    std::printf("  %lld input frames fall on days the model does not complete (not checked)\n",
+                static_cast<long long>(inputs_outside));
+  }
+  std::printf("  days with frames checked: %lld\n", static_cast<long long>(days_checked));
+  std::printf("  cell-days checked: %lld with hourly rain, %lld dry\n",
+              static_cast<long long>(wet_checked), static_cast<long long>(dry_checked));
+  std::printf("  mismatches: %lld (%lld with hourly rain, %lld dry cell-days with output rain)\n",
+              static_cast<long long>(wet_bad + dry_bad), static_cast<long long>(wet_bad),
+              static_cast<long long>(dry_bad));
+  if (worst > 0.0) {
+    std::printf("  worst difference: %.4f at day %lld row %d column %d\n", worst,
+                static_cast<long long>(worst_at.day), worst_at.row, worst_at.col);
+  } else {
+    std::printf("  worst difference: 0\n");
+  }
+  for (const Mismatch& m : shown) {
+    std::printf("    day %lld row %d column %d: expected %.3f got %.3f (hourly sum %.3f, %d output frames)\n",
+                static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum,
+                m.frames);
+  }
+  if (stray_output > 0) {
+    std::printf("  %lld output frames fall on days the model does not complete\n",
+                static_cast<long long>(stray_output));
+  }
+  const bool ok = wet_bad == 0 && dry_bad == 0 && stray_output == 0;
+  if (!ok && stamp_offset == 1) {
+    std::printf("  hint: output frames are placed one hour before their stamps; if the output\n"
+                "        carries the hours of the frames themselves, try --stamp-offset 0\n");
+  }
+  std::printf("verdict: %s\n", ok ? "ok" : "mismatch");
+  return ok ? 0 : 1;
+}

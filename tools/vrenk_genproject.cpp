@@ -1,0 +1,646 @@
+// vrenk_genproject: writes a complete, synthetic vrenk project directory.
+//
+//   vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]
+//                    [--year Y] [--month M] [--day DAY] [--seed S]
+//
+// The project holds event/event.evt, basin/grid.pdl (new pdl layout),
+// an empty debug/ directory and two r2c inputs in radcl/: an hourly
+// precipitation series made of drifting storm cells and a daily series
+// that is the day's hourly total times a smooth spatial bias field (a gauge
+// product that disagrees with the radar), plus rare gauge-only rain.
+//
+// Every value is computed in integer arithmetic from a std::mt19937_64
+// stream (whose sequence the standard fixes) and a hash, so one seed gives
+// byte-identical files on every machine and compiler.
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+
+struct Options {
+  std::string out;
+  int nx = 100;
+  int ny = 100;
+  int days = 365;
+  int year = 2018;
+  int month = 1;
+  int day = 1;
+  u64 seed = 1;
+};
+
+[[noreturn]] void die(const std::string& msg) {
+  std::fprintf(stderr, "vrenk_genproject: %s\n", msg.c_str());
+  std::exit(2);
+}
+
+void usage(int status) {
+  std::fprintf(status == 0 ? stdout : stderr,
+               "usage: vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]\n"
+               "                        [--year Y] [--month M] [--day DAY] [--seed S]\n"
+               "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n");
+  std::exit(status);
+}
+
+template <typename T>
+T parse_number(std::string_view flag, std::string_view text, T lo, T hi) {
+  T v{};
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) {
+    die(std::string(flag) + ": expected a whole number from " + std::to_string(lo) + " to " +
+        std::to_string(hi) + ", got '" + std::string(text) + "'");
+  }
+  return v;
+}
+
+Options parse_args(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "-h" || a == "--help") usage(0);
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "vrenk_genproject: %s needs a value\n", argv[i]);
+      usage(2);
+    }
+    std::string_view v = argv[++i];
+    if (a == "--out") o.out = std::string(v);
+    else if (a == "--nx") o.nx = parse_number<int>(a, v, 1, 100000);
+    else if (a == "--ny") o.ny = parse_number<int>(a, v, 1, 100000);
+    else if (a == "--days") o.days = parse_number<int>(a, v, 1, 36600);
+    else if (a == "--year") o.year = parse_number<int>(a, v, 1, 9999);
+    else if (a == "--month") o.month = parse_number<int>(a, v, 1, 12);
+    else if (a == "--day") o.day = parse_number<int>(a, v, 1, 31);
+    else if (a == "--seed") o.seed = parse_number<u64>(a, v, 0, ~u64{0});
+    else {
+      std::fprintf(stderr, "vrenk_genproject: unknown option %s\n", argv[i - 1]);
+      usage(2);
+    }
+  }
+  if (o.out.empty()) {
+    std::fprintf(stderr, "vrenk_genproject: --out DIR is required\n");
+    usage(2);
+  }
+  if (i64{o.nx} * o.ny > 50'000'000) die("grid too large: nx * ny must not exceed 50000000");
+  return o;
+}
+
+// ---------------------------------------------------------------------------
+// Calendar: proleptic Gregorian, days counted from 1970-01-01.
+
+bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in_month(int y, int m) {
+  static constexpr int len[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && is_leap(y) ? 29 : len[m - 1];
+}
+
+i64 days_from_civil(int y, int m, int d) {
+  const i64 yy = m <= 2 ? y - 1 : y;
+  const i64 era = (yy >= 0 ? yy : yy - 399) / 400;
+  const i64 yoe = yy - era * 400;
+  const i64 mp = (m + 9) % 12;
+  const i64 doy = (153 * mp + 2) / 5 + d - 1;
+  const i64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+struct Date {
+  int y, m, d;
+};
+
+Date civil_from_days(i64 z) {
+  z += 719468;
+  const i64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const i64 doe = z - era * 146097;
+  const i64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const i64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const i64 mp = (5 * doy + 2) / 153;
+  const i64 d = doy - (153 * mp + 2) / 5 + 1;
+  const i64 m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0)), static_cast<int>(m),
+          static_cast<int>(d)};
+}
+
+// ---------------------------------------------------------------------------
+// Output through one large buffer per file; every write error stops the run.
+
+class Writer {
+ public:
+  Writer(const fs::path& path, std::size_t capacity) : path_(path), buf_(capacity) {
+    f_ = std::fopen(path.c_str(), "wb");
+    if (f_ == nullptr) die("cannot create " + path.string() + ": " + std::strerror(errno));
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+
+  // Room for at least n more bytes at ptr().
+  char* reserve(std::size_t n) {
+    if (buf_.size() - used_ < n) {
+      flush();
+      if (buf_.size() < n) buf_.resize(n);
+    }
+    return buf_.data() + used_;
+  }
+  void advance(std::size_t n) { used_ += n; }
+  void put(std::string_view s) {
+    std::memcpy(reserve(s.size()), s.data(), s.size());
+    used_ += s.size();
+  }
+  void flush() {
+    if (used_ > 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_) {
+      die("write error on " + path_.string() + ": " + std::strerror(errno));
+    }
+    bytes_ += used_;
+    used_ = 0;
+  }
+  u64 close() {
+    flush();
+    const int rc = std::fclose(f_);
+    f_ = nullptr;
+    if (rc != 0) die("cannot close " + path_.string() + ": " + std::strerror(errno));
+    return bytes_;
+  }
+
+ private:
+  fs::path path_;
+  std::vector<char> buf_;
+  std::size_t used_ = 0;
+  u64 bytes_ = 0;
+  std::FILE* f_ = nullptr;
+};
+
+void write_text_file(const fs::path& path, const std::string& text) {
+  Writer w(path, text.size() + 1);
+  w.put(text);
+  w.close();
+}
+
+// ---------------------------------------------------------------------------
+// Deterministic randomness: raw std::mt19937_64 output turned into numbers
+// with integer arithmetic only (std:: distributions are implementation-defined).
+
+class Rng {
+ public:
+  explicit Rng(u64 seed) : g_(seed) {}
+  u32 next32() { return static_cast<u32>(g_() >> 32); }
+  // Uniform in [lo, hi], both inclusive.
+  i64 range(i64 lo, i64 hi) {
+    const u64 span = static_cast<u64>(hi - lo) + 1;
+    return lo + static_cast<i64>((static_cast<u64>(next32()) * span) >> 32);
+  }
+  // True with probability ppm / 1000000.
+  bool chance_ppm(u32 ppm) { return static_cast<u64>(next32()) * 1000000u < u64{ppm} << 32; }
+
+ private:
+  std::mt19937_64 g_;
+};
+
+u64 mix64(u64 z) {
+  z += 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// sin of a phase given in 1/65536 turns, as Q14 (16384 = 1.0); Bhaskara's
+// rational approximation, error below 0.002, integer arithmetic only.
+i64 isin_q14(i64 phase) {
+  const i64 p = phase & 0xFFFF;
+  const bool negative = p >= 0x8000;
+  const i64 t = (p & 0x7FFF) * 2;               // position in the half turn, Q16
+  const i64 q = t * (65536 - t) >> 16;          // t (1 - t), Q16
+  const i64 s = (16 * q << 14) / (5 * 65536 - 4 * q);
+  return negative ? -s : s;
+}
+
+// ---------------------------------------------------------------------------
+// Weather model. Lengths are in grid cells in Q10 (1024 = one cell),
+// intensities in micrometres (1e-3 mm) per hour.
+
+constexpr i64 kQ = 1024;
+
+struct Storm {
+  i64 cx, cy;      // centre, Q10 cells
+  i64 vx, vy;      // drift per hour, Q10 cells
+  i64 radius;      // radius of the rain footprint, Q10 cells
+  i64 peak;        // peak intensity, micrometres per hour
+  int life;        // hours
+  int age;         // hours lived so far
+  bool convective;
+};
+
+// Relative strength of convection by hour of day, Q8 (256 = 1.0): quiet at
+// night and in the morning, strongest in the late afternoon.
+constexpr i64 kDiurnal[24] = {170, 160, 152, 146, 142, 142, 148, 160, 178, 200, 226, 256,
+                              290, 326, 360, 384, 392, 380, 350, 310, 270, 236, 206, 184};
+
+class Weather {
+ public:
+  Weather(int nx, int ny, u64 seed) : nx_(nx), ny_(ny), rng_(seed), seed_(seed) {
+    // Domain scale: the side of a square of the grid's area.
+    scale_ = 1;
+    const i64 area = i64{nx} * ny;
+    while ((scale_ + 1) * (scale_ + 1) <= area) ++scale_;
+    wind_x_ = rng_.range(-kQ * scale_ / 200, kQ * scale_ / 60);
+    wind_y_ = rng_.range(-kQ * scale_ / 120, kQ * scale_ / 120);
+  }
+
+  // Called at the first hour of every model day.
+  void new_day() {
+    // Wet and dry spells as a two-state Markov chain.
+    if (wet_) wet_ = rng_.chance_ppm(680000);
+    else wet_ = rng_.chance_ppm(300000);
+    // Prevailing wind: mostly from the west, veering slowly.
+    const i64 nwx = rng_.range(-kQ * scale_ / 200, kQ * scale_ / 60);
+    const i64 nwy = rng_.range(-kQ * scale_ / 120, kQ * scale_ / 120);
+    wind_x_ = (7 * wind_x_ + 3 * nwx) / 10;
+    wind_y_ = (7 * wind_y_ + 3 * nwy) / 10;
+  }
+
+  // Adds one hour of rain, in micrometres, to field (zeroed by the caller).
+  // hour_of_day is the hour of the frame's time stamp (0..23); t counts hours.
+  void rain(int hour_of_day, i64 t, std::vector<i64>& field) {
+    spawn(hour_of_day);
+    for (const Storm& s : storms_) paint(s, hour_of_day, field);
+    // Radar texture: multiplicative speckle of +-25 % that changes every hour.
+    const u64 hseed = mix64(seed_ ^ (static_cast<u64>(t) * 0x2545F4914F6CDD1DULL));
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      if (field[i] == 0) continue;
+      const i64 u = static_cast<i64>(mix64(hseed + i) >> 48);  // 0 .. 65535
+      field[i] = field[i] * (49152 + u / 2) >> 16;
+    }
+    // Age and drift; storms that end or leave the domain vanish.
+    for (Storm& s : storms_) {
+      ++s.age;
+      s.cx += s.vx;
+      s.cy += s.vy;
+    }
+    const i64 margin = kQ * scale_ / 2;
+    std::erase_if(storms_, [&](const Storm& s) {
+      return s.age >= s.life || s.cx < -margin - s.radius ||
+             s.cx > i64{nx_} * kQ + margin + s.radius || s.cy < -margin - s.radius ||
+             s.cy > i64{ny_} * kQ + margin + s.radius;
+    });
+  }
+
+ private:
+  void spawn(int hour_of_day) {
+    // Expected new storms per hour, in parts per million of one storm.
+    const i64 strat_rate = wet_ ? 110000 : 10000;
+    const i64 conv_rate = (wet_ ? 850000 : 200000) * kDiurnal[hour_of_day] / 256;
+    // Poisson-like arrivals: four Bernoulli trials per hour and type.
+    for (int k = 0; k < 4; ++k) {
+      if (rng_.chance_ppm(static_cast<u32>(strat_rate / 4))) add_storm(false);
+      if (rng_.chance_ppm(static_cast<u32>(conv_rate / 4))) add_storm(true);
+    }
+  }
+
+  void add_storm(bool convective) {
+    Storm s{};
+    s.convective = convective;
+    const i64 margin = kQ * scale_ / 5;
+    s.cx = rng_.range(-margin, i64{nx_} * kQ + margin);
+    s.cy = rng_.range(-margin, i64{ny_} * kQ + margin);
+    if (convective) {
+      s.radius = rng_.range(30, 80) * kQ * scale_ / 1000;
+      // Most cells are moderate; one in ten is a severe downpour.
+      s.peak = rng_.chance_ppm(100000) ? rng_.range(25000, 70000) : rng_.range(3000, 25000);
+      s.life = static_cast<int>(rng_.range(3, 10));
+      s.vx = wind_x_ + rng_.range(-kQ * scale_ / 150, kQ * scale_ / 150);
+      s.vy = wind_y_ + rng_.range(-kQ * scale_ / 150, kQ * scale_ / 150);
+    } else {
+      s.radius = rng_.range(120, 300) * kQ * scale_ / 1000;
+      s.peak = rng_.range(600, 6000);
+      s.life = static_cast<int>(rng_.range(10, 30));
+      s.vx = wind_x_ + rng_.range(-kQ * scale_ / 300, kQ * scale_ / 300);
+      s.vy = wind_y_ + rng_.range(-kQ * scale_ / 300, kQ * scale_ / 300);
+    }
+    // On small grids a storm is drawn at least a few cells wide; it then
+    // covers more of the grid than its size says, so fewer such storms are
+    // kept, and the wet fraction of the grid stays the same.
+    const i64 min_radius = convective ? kQ * 3 / 2 : kQ * 3;
+    if (s.radius < min_radius) {
+      const i64 keep_ppm = s.radius * s.radius * 1000000 / (min_radius * min_radius);
+      s.radius = min_radius;
+      if (!rng_.chance_ppm(static_cast<u32>(std::min<i64>(keep_ppm, 1000000)))) return;
+    }
+    storms_.push_back(s);
+  }
+
+  void paint(const Storm& s, int hour_of_day, std::vector<i64>& field) const {
+    // Life cycle: grows, peaks half-way, decays: 4 tau (L - tau) / L^2 at
+    // the middle of the hour.
+    const i64 a = 2 * s.age + 1;
+    const i64 b = 2 * i64{s.life} - a;
+    const i64 envelope = (a * b << 16) / (i64{s.life} * s.life);  // Q16
+    i64 diurnal = kDiurnal[hour_of_day];
+    if (!s.convective) diurnal = 256 + (diurnal - 256) / 4;
+    const i64 amp = (s.peak * envelope >> 16) * diurnal >> 8;
+    if (amp <= 0) return;
+    const i64 r2 = s.radius * s.radius;
+    const i64 x0 = std::max<i64>(0, (s.cx - s.radius) / kQ);
+    const i64 x1 = std::min<i64>(nx_ - 1, (s.cx + s.radius) / kQ);
+    const i64 y0 = std::max<i64>(0, (s.cy - s.radius) / kQ);
+    const i64 y1 = std::min<i64>(ny_ - 1, (s.cy + s.radius) / kQ);
+    for (i64 y = y0; y <= y1; ++y) {
+      const i64 dy = y * kQ + kQ / 2 - s.cy;
+      for (i64 x = x0; x <= x1; ++x) {
+        const i64 dx = x * kQ + kQ / 2 - s.cx;
+        const i64 d2 = dx * dx + dy * dy;
+        if (d2 >= r2) continue;
+        // Quartic bump (1 - d^2/R^2)^2: Gaussian-like, and exactly zero
+        // outside the footprint.
+        const i64 f = ((r2 - d2) << 16) / r2;
+        const i64 w = f * f >> 16;
+        field[static_cast<std::size_t>(y * nx_ + x)] += amp * w >> 16;
+      }
+    }
+  }
+
+  int nx_, ny_;
+  i64 scale_;
+  Rng rng_;
+  u64 seed_;
+  bool wet_ = true;
+  i64 wind_x_ = 0, wind_y_ = 0;
+  std::vector<Storm> storms_;
+};
+
+// Gauge-over-radar bias, Q14 (16384 = 1.0), between 0.7 and 1.4: three
+// low-frequency plane waves with random directions and phases.
+std::vector<i64> bias_field(int nx, int ny, Rng& rng) {
+  struct Wave {
+    i64 fx, fy, phase, weight;
+  };
+  Wave waves[3];
+  const i64 weights[3] = {3, 2, 1};
+  for (int k = 0; k < 3; ++k) {
+    // Frequencies of 0.3 to 1.5 cycles across the grid, in 1/65536 turns per cell.
+    const i64 cx = rng.range(300, 1500) * (rng.chance_ppm(500000) ? 1 : -1);
+    const i64 cy = rng.range(300, 1500) * (rng.chance_ppm(500000) ? 1 : -1);
+    waves[k] = {cx * 65536 / 1000 / nx, cy * 65536 / 1000 / ny, rng.range(0, 65535), weights[k]};
+  }
+  std::vector<i64> bias(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      i64 s = 0;
+      for (const Wave& w : waves) s += w.weight * isin_q14(w.fx * x + w.fy * y + w.phase);
+      s /= 6;  // sum of the weights: s is now within [-1, 1] in Q14
+      bias[static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) +
+           static_cast<std::size_t>(x)] = 17203 + 35 * s / 100;  // 1.05 + 0.35 s
+    }
+  }
+  return bias;
+}
+
+// ---------------------------------------------------------------------------
+// File contents.
+
+// Grid geometry, written with 6 decimals in the pdl and both r2c headers so
+// that every reader gets the same 32-bit values.
+constexpr const char* kXOrigin = "-82.000000";
+constexpr const char* kYOrigin = "42.000000";
+constexpr const char* kDelta = "0.100000";
+
+std::string event_text(const Options& o) {
+  // File names use backslashes: the event reader cuts a name at its first
+  // forward slash, and the program maps backslashes to the platform's separator.
+  std::string s;
+  s += "########################################\n";
+  s += ":FileType                .evt  ASCII  EnSim 1.0\n";
+  s += "#\n";
+  s += "# Synthetic event written by vrenk_genproject, seed " + std::to_string(o.seed) + "\n";
+  s += "#\n";
+  s += ":year                    " + std::to_string(o.year) + "\n";
+  s += ":month                   " + std::to_string(o.month) + "\n";
+  s += ":day                     " + std::to_string(o.day) + "\n";
+  s += ":hour                    0\n";
+  s += "#\n";
+  s += ":snwflg                  n\n";
+  s += ":modelflg                n\n";
+  s += ":rainconvfactor          1.0\n";
+  s += "#\n";
+  s += ":pointdatalocations      basin\\grid.pdl\n";
+  s += ":pointprecip             radcl\\precip.tb0\n";
+  s += ":griddedrainfile         radcl\\merged_met.r2c\n";
+  s += ":griddedhourlyprecip     radcl\\hourly_met.r2c\n";
+  s += ":griddeddailyprecip      radcl\\daily_met.r2c\n";
+  s += "#\n";
+  return s;
+}
+
+std::string pdl_text(const Options& o) {
+  std::string s;
+  s += "#        point data locations, written by vrenk_genproject\n";
+  s += ":FileType pdl\n";
+  s += ":Projection LatLong\n";
+  s += ":Ellipsoid WGS84\n";
+  s += ":Zone\n";
+  s += "#\n";
+  s += std::string(":xOrigin ") + kXOrigin + "\n";
+  s += std::string(":yOrigin ") + kYOrigin + "\n";
+  s += "#\n";
+  s += ":xCount " + std::to_string(o.nx) + "\n";
+  s += ":yCount " + std::to_string(o.ny) + "\n";
+  s += std::string(":xDelta ") + kDelta + "\n";
+  s += std::string(":yDelta ") + kDelta + "\n";
+  s += ":endHeader\n";
+  return s;
+}
+
+std::string r2c_header(const Options& o, const char* what) {
+  std::string s;
+  s += "########################################\n";
+  s += ":FileType r2c  ASCII  EnSim 1.0\n";
+  s += "#\n";
+  s += "# DataType               2D Rect Cell\n";
+  s += "#\n";
+  s += ":Application             HYVORAND\n";
+  s += ":Version                 2.1.23\n";
+  s += ":WrittenBy               vrenk_genproject\n";
+  s += "#\n";
+  s += "#---------------------------------------\n";
+  s += std::string("# ") + what + ", seed " + std::to_string(o.seed) + "\n";
+  s += "#\n";
+  s += ":Name                    Precipitation\n";
+  s += "#\n";
+  s += ":Projection              LatLong\n";
+  s += ":Ellipsoid               WGS84\n";
+  s += "#\n";
+  s += std::string(":xOrigin                 ") + kXOrigin + "\n";
+  s += std::string(":yOrigin                 ") + kYOrigin + "\n";
+  s += "#\n";
+  s += ":AttributeName 1 Precipitation\n";
+  s += ":AttributeUnits 1 mm\n";
+  s += "#\n";
+  s += ":xCount                  " + std::to_string(o.nx) + "\n";
+  s += ":yCount                  " + std::to_string(o.ny) + "\n";
+  s += std::string(":xDelta                  ") + kDelta + "\n";
+  s += std::string(":yDelta                  ") + kDelta + "\n";
+  s += "#\n";
+  s += ":endHeader\n";
+  return s;
+}
+
+void frame_line(Writer& w, i64 k, i64 epoch_day, int hour) {
+  const Date d = civil_from_days(epoch_day);
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, ":Frame %lld %lld \"%04d/%02d/%02d %02d:00:00.000\"\n",
+                              static_cast<long long>(k), static_cast<long long>(k), d.y, d.m,
+                              d.d, hour);
+  w.put(std::string_view(line, static_cast<std::size_t>(n)));
+}
+
+// value in thousandths (0 .. 99999): a blank, then "%6.3f".
+inline char* put_milli(char* p, i64 v) {
+  const auto u = static_cast<unsigned>(v);
+  const unsigned ip = u / 1000, fr = u % 1000;
+  p[0] = ' ';
+  p[1] = ip >= 10 ? static_cast<char>('0' + ip / 10) : ' ';
+  p[2] = static_cast<char>('0' + ip % 10);
+  p[3] = '.';
+  p[4] = static_cast<char>('0' + fr / 100);
+  p[5] = static_cast<char>('0' + fr / 10 % 10);
+  p[6] = static_cast<char>('0' + fr % 10);
+  return p + 7;
+}
+
+// value in hundredths (0 .. 999999): a blank, then "%7.2f".
+inline char* put_centi(char* p, i64 v) {
+  const auto u = static_cast<unsigned>(v);
+  const unsigned ip = u / 100, fr = u % 100;
+  p[0] = ' ';
+  p[1] = ip >= 1000 ? static_cast<char>('0' + ip / 1000) : ' ';
+  p[2] = ip >= 100 ? static_cast<char>('0' + ip / 100 % 10) : ' ';
+  p[3] = ip >= 10 ? static_cast<char>('0' + ip / 10 % 10) : ' ';
+  p[4] = static_cast<char>('0' + ip % 10);
+  p[5] = '.';
+  p[6] = static_cast<char>('0' + fr / 10);
+  p[7] = static_cast<char>('0' + fr % 10);
+  return p + 8;
+}
+
+void make_dir(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec) die("cannot create directory " + p.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse_args(argc, argv);
+  if (o.day > days_in_month(o.year, o.month)) die("--day: no such date in that month");
+  const auto t_start = std::chrono::steady_clock::now();
+
+  const fs::path root(o.out);
+  for (const char* sub : {"event", "basin", "debug", "radcl"}) make_dir(root / sub);
+  write_text_file(root / "event" / "event.evt", event_text(o));
+  write_text_file(root / "basin" / "grid.pdl", pdl_text(o));
+
+  const auto nx = static_cast<std::size_t>(o.nx);
+  const auto ny = static_cast<std::size_t>(o.ny);
+  const std::size_t cells = nx * ny;
+
+  Rng rng(o.seed);
+  const std::vector<i64> bias = bias_field(o.nx, o.ny, rng);
+  Weather weather(o.nx, o.ny, mix64(o.seed ^ 0x5eedf00dULL));
+  Rng gauge(mix64(o.seed ^ 0x6a09e667ULL));
+
+  Writer hourly(root / "radcl" / "hourly_met.r2c", std::size_t{8} << 20);
+  Writer daily(root / "radcl" / "daily_met.r2c", std::size_t{2} << 20);
+  hourly.put(r2c_header(o, "Hourly radar precipitation (mm), synthetic"));
+  daily.put(r2c_header(o, "Daily gauge precipitation (mm), synthetic"));
+
+  std::vector<i64> field(cells);
+  std::vector<i64> milli(cells);
+  std::vector<i64> day_sum(cells);
+  u64 zero_values = 0, values = 0;
+  i64 max_milli = 0;
+  const i64 start_day = days_from_civil(o.year, o.month, o.day);
+
+  // Model hour k (1 .. 24 days) is stamped start date 00:00 plus k hours, so
+  // the day's 24 frames run from 01:00 to 00:00 of the next date; the daily
+  // frame of model day k is stamped with its date at 01:00.
+  for (i64 dayno = 1; dayno <= o.days; ++dayno) {
+    weather.new_day();
+    std::fill(day_sum.begin(), day_sum.end(), 0);
+    for (int h = 1; h <= 24; ++h) {
+      const i64 k = (dayno - 1) * 24 + h;
+      const i64 stamp_day = start_day + k / 24;
+      const int stamp_hour = static_cast<int>(k % 24);
+      std::fill(field.begin(), field.end(), 0);
+      weather.rain(stamp_hour, k, field);
+      for (std::size_t i = 0; i < cells; ++i) {
+        // Micrometres are the printed thousandths of a mm; below 0.05 mm the
+        // radar sees nothing.
+        i64 q = field[i];
+        if (q < 50) q = 0;
+        // Overlapping downpours saturate: compress above 60 mm/h and keep every
+        // value below 100 so that it fits its printed field.
+        if (q > 60000) q = std::min<i64>(60000 + (q - 60000) / 3, 99999);
+        milli[i] = q;
+        day_sum[i] += q;
+        max_milli = std::max(max_milli, q);
+        zero_values += q == 0 ? 1u : 0u;
+      }
+      values += cells;
+      frame_line(hourly, k, stamp_day, stamp_hour);
+      for (std::size_t r = 0; r < ny; ++r) {
+        char* p = hourly.reserve(nx * 7 + 1);
+        char* const p0 = p;
+        for (std::size_t c = 0; c < nx; ++c) p = put_milli(p, milli[r * nx + c]);
+        *p++ = '\n';
+        hourly.advance(static_cast<std::size_t>(p - p0));
+      }
+      hourly.put(":EndFrame\n");
+    }
+    // Daily gauge product: the day's printed hourly total times the bias,
+    // rounded to hundredths; now and then a gauge catches rain the radar missed.
+    frame_line(daily, dayno, start_day + dayno - 1, 1);
+    for (std::size_t i = 0; i < cells; ++i) {
+      i64 centi = (day_sum[i] * bias[i] + 81920) / 163840;
+      if (day_sum[i] == 0 && gauge.chance_ppm(3000)) centi = gauge.range(10, 150);
+      day_sum[i] = centi;
+    }
+    for (std::size_t r = 0; r < ny; ++r) {
+      char* p = daily.reserve(nx * 8 + 1);
+      char* const p0 = p;
+      for (std::size_t c = 0; c < nx; ++c) p = put_centi(p, day_sum[r * nx + c]);
+      *p++ = '\n';
+      daily.advance(static_cast<std::size_t>(p - p0));
+    }
+    daily.put(":EndFrame\n");
+  }
+  const u64 hourly_bytes = hourly.close();
+  const u64 daily_bytes = daily.close();
+  const double secs =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t_start).count();
+  std::printf(
+      "vrenk_genproject: %s: %dx%dx%d days: hourly %llu bytes (%lld frames), daily %llu bytes "
+      "(%d frames); %.1f%% of hourly values 0, max %.3f mm/h; %.1f s\n",
+      o.out.c_str(), o.nx, o.ny, o.days, static_cast<unsigned long long>(hourly_bytes),
+      static_cast<long long>(i64{o.days} * 24), static_cast<unsigned long long>(daily_bytes),
+      o.days, values > 0 ? 100.0 * static_cast<double>(zero_values) / static_cast<double>(values) : 0.0,
+      static_cast<double>(max_milli) / 1000.0, secs);
+  return 0;
+}
