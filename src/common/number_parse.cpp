@@ -27,6 +27,9 @@ constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Exact powers of ten representable in a float (10^0 .. 10^10).
+constexpr std::array<float, 11> kPow10f = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 }  // namespace
 
 std::optional<std::int32_t> parse_integer(std::string_view token) {
@@ -117,6 +120,13 @@ const char* parse_real_prefix(const char* first, const char* last, float& value)
     has_exponent = true;
     p = q;
   }
+  // Fastest path, the usual grid value: a significand of at most 2^24 and at most 10
+  // decimals. Both operands are exact floats, so one division rounds correctly.
+  if (!has_exponent && exact && digits_value <= (std::uint64_t{1} << 24) && fraction_digits <= 10) {
+    const float f = static_cast<float>(digits_value) / kPow10f[static_cast<std::size_t>(fraction_digits)];
+    value = negative ? -f : f;
+    return p;
+  }
   // Fast path: up to 15 significant digits and no exponent. The quotient of two exact
   // doubles is the correctly rounded double; rounding it on to float gives the correctly
   // rounded float unless the double landed exactly on a midpoint between two floats.
@@ -127,7 +137,8 @@ const char* parse_real_prefix(const char* first, const char* last, float& value)
       const double back = static_cast<double>(f);
       const double up = static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()));
       const double down = static_cast<double>(std::nextafter(f, 0.0f));
-      if (d != (back + up) / 2 && d != (back + down) / 2) {
+      // Zero is exact (its "neighbour" toward zero is itself, which would send it down the slow path).
+      if (d == 0 || (d != (back + up) / 2 && d != (back + down) / 2)) {
         value = negative ? -f : f;
         return p;
       }

@@ -1,0 +1,114 @@
+#include "gridio/r2c_reader_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace vrenk {
+namespace {
+
+// Reads `rows` x `cols` from `text` into a grid of grid_rows x grid_cols filled with 9s.
+struct RowRead {
+  std::int32_t result;
+  GridArray grid;
+  std::string rest;  // the line after the frame's rows
+};
+
+RowRead read_rows(const std::string& text, int rows, int cols, int grid_rows, int grid_cols) {
+  test::TempDir dir;
+  LineReader reader;
+  int error_code = 0;
+  EXPECT_TRUE(reader.open(dir.write("rows.txt", text).string(), error_code));
+  RowRead out;
+  out.grid.create(grid_rows, grid_cols);
+  std::fill(out.grid.cells().begin(), out.grid.cells().end(), 9.0f);
+  out.result = read_frame_rows(reader, out.grid, rows, cols);
+  std::string_view line;
+  if (out.result == 0 && reader.next(line)) out.rest = line;
+  return out;
+}
+
+TEST(r2c_reader_rows, rows_fill_the_file_grid_and_zero_the_rest) {
+  struct Case {
+    std::string name;
+    std::string text;
+    int rows, cols, grid_rows, grid_cols;
+    std::vector<float> cells;  // the whole grid, row by row
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"exact fit", "1 2\n3 4\nnext\n", 2, 2, 2, 2, {1, 2, 3, 4}, "next"},
+      {"smaller than the grid", "1 2\n3 4\nnext\n", 2, 2, 3, 3, {1, 2, 0, 3, 4, 0, 0, 0, 0}, "next"},
+      {"rows without columns take a line each", "x\ny\nnext\n", 2, 0, 2, 2, {0, 0, 0, 0}, "next"},
+      {"no rows", "next\n", 0, 2, 1, 2, {0, 0}, "next"},
+      {"blank lines inside a row", "1\n\n   \n2\n3 4\nnext\n", 2, 2, 2, 2, {1, 2, 3, 4}, "next"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowRead read = read_rows(c.text, c.rows, c.cols, c.grid_rows, c.grid_cols);
+    EXPECT_EQ(read.result, 0);
+    EXPECT_EQ(read.grid.cells(), c.cells);
+    EXPECT_EQ(read.rest, c.rest);
+  }
+}
+
+TEST(r2c_reader_rows, failing_row_is_reported) {
+  struct Case {
+    std::string name;
+    std::string text;
+    int expected_row;
+  };
+  const Case cases[] = {
+      {"end of file in row 1", "", 1},
+      {"end of file in row 3", "1 2\n3 4\n5\n", 3},
+      {"letters", "1 2\n3 x\n", 2},
+      {"CR inside a line", "1\r2\n3 4\n", 1},
+      {"sign alone", "- 1\n3 4\n", 1},
+      {"exponent without digits", "1 2E\n3 4\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_rows(c.text, 3, 2, 3, 2).result, c.expected_row);
+  }
+}
+
+// Every value with up to 3 decimals below 100, and random longer ones, read as the nearest
+// 32-bit real (the one strtof gives).
+TEST(r2c_reader_rows, values_are_correctly_rounded) {
+  std::vector<std::string> values;
+  for (int k = 0; k < 100000; ++k) {
+    std::string text = std::to_string(k / 1000) + "." + std::to_string(1000 + k % 1000).substr(1);
+    values.push_back(k % 7 == 0 ? "-" + text : text);
+  }
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 20000; ++k) {
+    const int decimals = static_cast<int>(random() % 12);
+    const std::uint64_t digits = random() % 100000000000ull;
+    std::string text = std::to_string(digits);
+    if (decimals > 0) {
+      if (text.size() <= static_cast<std::size_t>(decimals))
+        text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
+      text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+    }
+    values.push_back(text);
+  }
+  const int cols = 1000;
+  const int rows = static_cast<int>(values.size()) / cols;
+  std::string text;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) text += " " + values[static_cast<std::size_t>(r * cols + c)];
+    text += "\n";
+  }
+  const RowRead read = read_rows(text, rows, cols, rows, cols);
+  ASSERT_EQ(read.result, 0);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(rows * cols); ++k)
+    ASSERT_EQ(read.grid.cells()[k], std::strtof(values[k].c_str(), nullptr)) << values[k];
+}
+
+}  // namespace
+}  // namespace vrenk
