@@ -56,7 +56,10 @@ void OutputFile::drain() {
   if (const int err = write_all(fd_, buf_.data(), n); err != 0) throw file_error(path_, std::strerror(err));
 }
 
+void OutputFile::not_open() const { throw file_error(path_, "the file is not open"); }
+
 void OutputFile::write(std::string_view text) {
+  if (fd_ < 0) not_open();
   if (text.size() > buf_.size() - used_) {
     drain();
     if (text.size() > buf_.size()) {
@@ -71,6 +74,7 @@ void OutputFile::write(std::string_view text) {
 }
 
 char* OutputFile::reserve(std::size_t n) {
+  if (fd_ < 0) not_open();
   if (n > buf_.size() - used_) {
     drain();
     if (n > buf_.size()) buf_.resize(n);

@@ -29,7 +29,10 @@ class OutputFile {
     put('\n');
   }
   void put(char c) {
-    if (used_ == buf_.size()) drain();
+    if (used_ == buf_.size()) {
+      drain();
+      if (buf_.empty()) not_open();
+    }
     buf_[used_++] = c;
   }
   /// Room for `n` characters to be formatted in place; `commit` tells how many were used.
@@ -44,6 +47,7 @@ class OutputFile {
 
  private:
   void drain();
+  [[noreturn]] void not_open() const;
 
   int fd_ = -1;
   std::string path_;

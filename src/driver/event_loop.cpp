@@ -1,9 +1,163 @@
 #include "driver/event_loop.hpp"
 
+#include <new>
+#include <string>
+
+#include "common/fatal.hpp"
+#include "common/free_line.hpp"
+#include "common/number_format.hpp"
+#include "common/text.hpp"
+#include "driver/merge_step.hpp"
 #include "driver/session.hpp"
+#include "event/event_reader.hpp"
+#include "grid/model_clock.hpp"
+#include "grid/pdl_reader.hpp"
+#include "gridio/r2c_reader.hpp"
+#include "gridio/r2c_writer.hpp"
 
 namespace vrenk {
 
-void run_event_loop(Session& session) { (void)session; }
+namespace {
+
+// Allocates one work array; the run cannot go on without it.
+template <typename Allocate>
+void allocate_or_stop(Run& run, const char* message, Allocate allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    fatal(run.console, {message});
+  } catch (const std::length_error&) {
+    fatal(run.console, {message});
+  }
+}
+
+void allocate_work_arrays(Session& session) {
+  Run& run = session.run;
+  MergeState& merge = session.merge;
+  const std::int32_t rows = run.iyr;
+  const std::int32_t cols = run.ixr;
+  merge.rows = rows > 0 ? rows : 0;
+  merge.cols = cols > 0 ? cols : 0;
+  allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk",
+                   [&] { allocate_vector(merge.hourly_slots, rows, cols, 24); });
+  allocate_or_stop(run, "Error with allocation of daily_field in vrenk",
+                   [&] { allocate_vector(merge.daily_field, rows, cols, 1); });
+  allocate_or_stop(run, "Error with allocation of hourly_sum in vrenk",
+                   [&] { allocate_vector(merge.hourly_sum, rows, cols, 1); });
+  allocate_or_stop(run, "Error with allocation of array_temp @ 46",
+                   [&] { allocate_vector(merge.array_temp, rows, cols, 1); });
+  allocate_or_stop(run, "Error with allocation of outarray in vrenk", [&] { run.outarray.create(rows, cols); });
+  allocate_or_stop(run, "Error with allocation of inarray in vrenk", [&] { run.inarray.create(rows, cols); });
+}
+
+void fill_output_header(Run& run) {
+  OutputHeader& header = run.out_header;
+  header.writtenby = "vrenk.exe";
+  header.name = "Precipitation";
+  header.projection = run.pdl_grid.projection;
+  header.ellipsoid = run.pdl_grid.ellipsoid;
+  header.zone = run.pdl_grid.zone;
+  header.sourcefile = first_chars(run.fln[5], 30);
+  header.unitconversion = run.rain_conversion;
+
+  R2cGeometry& geometry = run.geometry;
+  geometry.xorigin_temp = run.pdl_grid.xorigin;
+  geometry.yorigin_temp = run.pdl_grid.yorigin;
+  geometry.xdelta_temp = run.pdl_grid.xdelta;
+  geometry.ydelta_temp = run.pdl_grid.ydelta;
+  geometry.xcount_temp = run.pdl_grid.xcount;
+  geometry.ycount_temp = run.pdl_grid.ycount;
+
+  HeaderComments& comments = run.comments;
+  if (!comments.allocated) {
+    try {
+      comments.hdrcomments.assign(4, std::string());
+      comments.hdrcomment_values.assign(4, 0.0f);
+      comments.allocated = true;
+    } catch (const std::bad_alloc&) {
+      fatal(run.console, {"**Allocation failed for hdrcomments in vrenk @ 458**"});
+    }
+  }
+  comments.hdrcomments[0] = "#precip lapse rate   1/m";
+  comments.hdrcomments[1] = "#radius of influence  km";
+  comments.hdrcomments[2] = "#smoothing distance   km";
+  for (int k = 0; k < 3; ++k) comments.hdrcomment_values[static_cast<std::size_t>(k)] = 0.0f;
+  comments.hdrcomment_count = 3;
+}
+
+void clock_line(Run& run) {
+  if (run.clock.clock_hour == 1) run.debug_log.line(std::string(46, '~'));
+  std::string text = pad_left("Now", 10);
+  append_int(text, run.clock.clock_year, 8);
+  append_int(text, run.clock.clock_month, 8);
+  append_int(text, run.clock.clock_day, 8);
+  append_int(text, run.clock.clock_hour, 8);
+  run.debug_log.line(text);
+}
+
+void run_event(Session& session) {
+  Run& run = session.run;
+  Console& console = run.console;
+  console.empty();
+  console.line(std::string(53, '~'));
+  console.line(free_line("id = ", run.id, "/", run.event_count));
+  if (run.id > 1) {
+    run.fln.set(99, run.event_fln.at(static_cast<std::size_t>(run.id)));
+    console.line(free_line("reading event file id =", run.id));
+    read_evt(run, session.event, run.rain_conversion);
+  }
+  console.line(free_line(first_chars(run.fln[99], 30), run.event_year, run.event_year % 24));
+  const std::int32_t year_hours = run.event_year % 4 == 0 ? 8784 : 8760;
+
+  float time = 1.0f;
+  std::int32_t jz = 0;
+  session.merge.frame_no = 0;
+  timer(run, jz, time, session.day_of_year);
+
+  bool found = false;
+  read_r2c(run, session.reader, 295, 65, '1', jz, found);
+  console.line(free_line("Finished reading the header in ", first_chars(run.fln[65], 40)));
+  session.merge.hourly_stamp = run.nextframe;
+  read_r2c(run, session.reader, 298, 68, '1', jz, found);
+  console.line(free_line("Finished reading the header in ", first_chars(run.fln[68], 40)));
+  session.merge.daily_stamp = run.nextframe;
+
+  fill_output_header(run);
+  console.line(free_line("writing the header in", first_chars(run.fln[10], 40)));
+  write_r2c(run, session.writer, 40, 10, 9000, 1, 0, 0, 1);
+
+  // Every hour of the event's year, the last one included, so that the event's last day
+  // reaches its day end and its frames are written.
+  while (time <= static_cast<float>(year_hours)) {
+    if (static_cast<std::int32_t>(time) % 672 == 0) console.line(free_line("time= ", time, "/", year_hours));
+    clock_line(run);
+    merge_step(session, jz);
+    time += 1.0f;
+    timer(run, jz, time, session.day_of_year);
+  }
+}
+
+}  // namespace
+
+void run_event_loop(Session& session) {
+  Run& run = session.run;
+  Console& console = run.console;
+  console.line("reading event file id = 1");
+  read_evt(run, session.event, run.rain_conversion);
+  console.line("Back from read_evt");
+
+  console.line("Reading the pdl file");
+  std::int32_t ixr = 0;
+  std::int32_t iyr = 0;
+  inpgrd(run, ixr, iyr, 2);
+  console.line("Back from inpgrd");
+  run.ixr = ixr;
+  run.iyr = iyr;
+
+  allocate_work_arrays(session);
+
+  const std::int32_t events = run.event_count;  // later changes do not add events
+  for (run.id = 1; run.id <= events; ++run.id) run_event(session);
+}
 
 }  // namespace vrenk

@@ -1,0 +1,178 @@
+#include "driver/merge_step.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/fatal.hpp"
+#include "common/free_line.hpp"
+#include "common/number_format.hpp"
+#include "common/text.hpp"
+#include "driver/session.hpp"
+#include "gridio/r2c_reader.hpp"
+#include "gridio/r2c_writer.hpp"
+
+namespace vrenk {
+
+namespace {
+
+constexpr std::int32_t kHourlyUnit = 295;
+constexpr std::int32_t kHourlySlot = 65;
+constexpr std::int32_t kDailyUnit = 298;
+constexpr std::int32_t kDailySlot = 68;
+constexpr std::int32_t kOutputUnit = 40;
+constexpr std::int32_t kOutputSlot = 10;
+
+float value_at(const std::vector<float>& array, std::size_t index) {
+  return index < array.size() ? array[index] : 0.0f;
+}
+
+// Reads the frame of one input file that is due at `jz`; the file's own stamp goes in
+// and out of the reader's shared stamp, so each file keeps the stamp of its next frame.
+bool read_due_frame(Session& session, std::int32_t unit, std::int32_t slot, std::int32_t jz, FrameStamp& stamp) {
+  Run& run = session.run;
+  run.nextframe = stamp;
+  bool found = false;
+  read_r2c(run, session.reader, unit, slot, '0', jz, found);
+  stamp = run.nextframe;
+  return found;
+}
+
+// Copies the run's grid out of `inarray`, whose rows may be wider than the run's grid.
+void copy_frame(Run& run, const MergeState& merge, float* target) {
+  if (run.inarray.rows() < merge.rows || run.inarray.cols() < merge.cols)
+    fatal(run.console, {"Programming error", "the frame buffer is smaller than the grid of the run",
+                        "Program aborted due to programming error"});
+  const auto cols = static_cast<std::size_t>(merge.cols);
+  for (std::int32_t row = 1; row <= merge.rows; ++row)
+    std::memcpy(target + static_cast<std::size_t>(row - 1) * cols, run.inarray.row(row), cols * sizeof(float));
+}
+
+void daily_line(Run& run, const MergeState& merge, std::int32_t jz) {
+  std::string text = pad_left("daily", 10);
+  const FrameStamp& s = merge.daily_stamp;
+  append_int(text, s.year, 8);
+  append_int(text, s.month, 8);
+  append_int(text, s.day, 8);
+  append_int(text, static_cast<std::int64_t>(s.hour) - jz, 8);
+  append_int(text, jz / 24, 8);
+  append_int(text, 0, 8);
+  append_fixed(text, 0.0, 8, 2);
+  append_fixed(text, value_at(merge.daily_field, merge.centre()), 8, 2);
+  run.debug_log.line(text);
+}
+
+void hourly_line(Run& run, const MergeState& merge, std::int32_t jz, std::int32_t slot) {
+  std::string text = pad_left("hourly", 10);
+  const FrameStamp& s = merge.hourly_stamp;
+  append_int(text, s.year, 8);
+  append_int(text, s.month, 8);
+  append_int(text, s.day, 8);
+  append_int(text, s.hour, 8);
+  append_int(text, jz, 8);
+  append_int(text, slot, 8);
+  const std::size_t centre = merge.centre();
+  const float slot_value =
+      centre < merge.cells() ? merge.hourly_slots[static_cast<std::size_t>(slot - 1) * merge.cells() + centre] : 0.0f;
+  append_fixed(text, slot_value, 8, 2);
+  append_fixed(text, value_at(merge.hourly_sum, centre), 8, 2);
+  run.debug_log.line(text);
+}
+
+void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
+  std::string text(70, ' ');
+  append_int(text, stamp.day, 8);
+  append_int(text, stamp.hour, 8);
+  const std::size_t centre = merge.centre();
+  append_fixed(text, centre < merge.cells() ? run.outarray.cells()[centre] : 0.0f, 8, 2);
+  run.debug_log.line(text);
+}
+
+// Scales and writes the day's frames; hours whose merged frame has no cell above 0 are
+// not written. The clock is left as it was: the frames borrow it only for their stamps.
+void end_of_day(Session& session, std::int32_t jz) {
+  Run& run = session.run;
+  MergeState& merge = session.merge;
+  const std::size_t cells = merge.cells();
+  const std::size_t centre = merge.centre();
+  run.daily_vs_hrly.line(free_line(jz, value_at(merge.daily_field, centre), value_at(merge.hourly_sum, centre)));
+
+  for (std::size_t i = 0; i < cells; ++i)
+    merge.array_temp[i] = merge.hourly_sum[i] > 0.0f ? merge.daily_field[i] / merge.hourly_sum[i] : 1.0f;
+  std::fill(merge.daily_field.begin(), merge.daily_field.end(), 0.0f);
+
+  const ClockValues clock = run.clock;
+  float* out = run.outarray.cells().data();
+  for (std::int32_t h = 1; h <= 24; ++h) {
+    const float* slot = merge.hourly_slots.data() + static_cast<std::size_t>(h - 1) * cells;
+    bool any_above_zero = false;
+    for (std::size_t i = 0; i < cells; ++i) {
+      out[i] = slot[i] * merge.array_temp[i];
+      any_above_zero |= out[i] > 0.0f;
+    }
+    if (!any_above_zero) continue;
+    const FrameStamp& stamp = merge.slot_stamp[static_cast<std::size_t>(h)];
+    run.clock.clock_year = stamp.year;
+    run.clock.clock_month = stamp.month;
+    run.clock.clock_day = stamp.day;
+    run.clock.clock_hour = stamp.hour;
+    ++merge.frame_no;
+    frame_line(run, merge, stamp);
+    // The output's frames always have the rows and columns of its header and of the merge,
+    // whatever grid an input file declared.
+    run.geometry.xcount_temp = merge.cols;
+    run.geometry.ycount_temp = merge.rows;
+    write_r2c(run, session.writer, kOutputUnit, kOutputSlot, 9000, 0, merge.frame_no, 0, 9);
+  }
+  run.clock = clock;
+}
+
+}  // namespace
+
+std::size_t MergeState::centre() const {
+  if (rows < 1 || cols < 1) return cells();
+  const std::int32_t row = std::max(1, rows / 2);
+  const std::int32_t col = std::max(1, cols / 2);
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col - 1);
+}
+
+void allocate_vector(std::vector<float>& array, std::int32_t rows, std::int32_t cols, int layers) {
+  const std::uint64_t r = rows > 0 ? static_cast<std::uint64_t>(rows) : 0;
+  const std::uint64_t c = cols > 0 ? static_cast<std::uint64_t>(cols) : 0;
+  const std::uint64_t cells = r * c;
+  const auto l = static_cast<std::uint64_t>(layers);
+  if (cells > UINT64_MAX / (l * sizeof(float)) || !GridArray::fits_in_memory(cells * l * sizeof(float)))
+    throw std::bad_alloc();
+  array.assign(static_cast<std::size_t>(cells * l), 0.0f);
+}
+
+void merge_step(Session& session, std::int32_t jz) {
+  Run& run = session.run;
+  MergeState& merge = session.merge;
+  const std::size_t cells = merge.cells();
+  const std::int32_t slot = jz % 24 == 0 ? 24 : jz % 24;
+  const bool day_start = (jz - 1) % 24 == 0;
+
+  if (day_start) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
+
+  if (read_due_frame(session, kDailyUnit, kDailySlot, jz, merge.daily_stamp)) {
+    copy_frame(run, merge, merge.daily_field.data());
+    daily_line(run, merge, jz);
+    if (day_start) run.debug_log.line("");
+  }
+
+  float* slot_values = merge.hourly_slots.data() + static_cast<std::size_t>(slot - 1) * cells;
+  const FrameStamp stamp_of_frame = merge.hourly_stamp;  // the stamp of the frame this call reads
+  if (read_due_frame(session, kHourlyUnit, kHourlySlot, jz, merge.hourly_stamp)) {
+    copy_frame(run, merge, slot_values);
+    for (std::size_t i = 0; i < cells; ++i) merge.hourly_sum[i] += slot_values[i];
+    hourly_line(run, merge, jz, slot);
+    merge.slot_stamp[static_cast<std::size_t>(slot)] = stamp_of_frame;
+  } else {
+    std::fill(slot_values, slot_values + cells, 0.0f);
+  }
+
+  if (jz % 24 == 0) end_of_day(session, jz);
+}
+
+}  // namespace vrenk

@@ -1,0 +1,40 @@
+#pragma once
+// The daily-hourly merge, one model hour at a time: the hourly frames of a day are kept,
+// and at the day's last hour each is scaled so that the day's frames add up, cell by
+// cell, to the daily frame wherever the hourly frames of the day add up to more than 0.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/run_state.hpp"
+
+namespace vrenk {
+
+struct Session;
+
+struct MergeState {
+  // Work arrays on the run's grid (rows x columns), allocated once for the run.
+  std::vector<float> hourly_slots;  // 24 layers of rows x columns, slot h at (h - 1) * cells
+  std::vector<float> daily_field;
+  std::vector<float> hourly_sum;
+  std::vector<float> array_temp;
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+
+  FrameStamp hourly_stamp;  // last stamp the reader reported for the hourly file
+  FrameStamp daily_stamp;   // ... and for the daily file
+  std::array<FrameStamp, 25> slot_stamp{};  // entries 1 to 24: stamp of the frame in that slot
+  std::int32_t frame_no = 0;  // output frames written in this event
+
+  std::size_t cells() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
+  /// Index of the cell whose values the debug lines show, or cells() for an empty grid.
+  std::size_t centre() const;
+};
+
+/// Allocates the merge's work arrays on a grid of `rows` x `cols`; throws std::bad_alloc.
+void allocate_vector(std::vector<float>& array, std::int32_t rows, std::int32_t cols, int layers);
+
+/// The merge step for hour `jz` of the event.
+void merge_step(Session& session, std::int32_t jz);
+
+}  // namespace vrenk

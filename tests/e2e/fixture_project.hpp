@@ -1,0 +1,48 @@
+#pragma once
+// Builders of small fixture projects for the end-to-end tests, and the comparison of
+// whole output files with golden files that a person checked.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace vrenk::test {
+
+/// One frame of an r2c fixture: its stamp as written ("2018/01/01 01:00:00.000") and its
+/// rows x columns values, row by row.
+struct FixtureFrame {
+  std::string stamp;
+  std::vector<float> values;
+};
+
+/// A project directory with event/, debug/ and the files the event file names.
+class FixtureProject {
+ public:
+  FixtureProject();
+  const std::filesystem::path& path() const { return dir_.path(); }
+  TempDir& dir() { return dir_; }
+
+  /// Writes event/event.evt (or another event file) for a start date; `extra` lines are added.
+  void write_event(int year, int month, int day, const std::string& extra = {},
+                   const std::string& name = "event/event.evt");
+  /// Writes basin/grid.pdl, new layout, LatLong.
+  void write_pdl(int cols, int rows);
+  /// Writes an r2c file with `cols` x `rows` frames, numbered 1, 2, 3, ...
+  void write_r2c(const std::string& name, int cols, int rows, const std::vector<FixtureFrame>& frames);
+
+ private:
+  TempDir dir_;
+};
+
+/// The stamp of hour `hour` (0..23) of day `day` of January 2018 as written in the fixtures.
+std::string january_stamp(int day, int hour);
+
+/// Compares a produced file with the golden file tests/fixtures/e2e/<case>/<name>; with
+/// VRENK_UPDATE_GOLDEN=1 in the environment the golden file is written instead (for review).
+/// The output's :CreationDate line is masked; with `drop_clock_lines` the debug log's
+/// hourly clock lines are left out of the comparison.
+void expect_golden(const std::string& case_name, const std::string& name, const std::filesystem::path& produced,
+                   bool drop_clock_lines = false);
+
+}  // namespace vrenk::test
