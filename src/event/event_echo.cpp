@@ -48,7 +48,7 @@ void write_event_echo(OutputFile& log, const event_settings& event) {
   log.line(free_line(event.deltat_report));
   log.line(free_line(event.noeventstofollow));
   log.line("flags as read from the event file:");
-  for (const EchoedFlag& echoed : echoed_flags) log.line(free_line(echoed.label, event.*echoed.flag));
+  for (const EchoedFlag& echoed : echoed_flags) log.line(free_line(echoed.label, shown_flag(event.*echoed.flag)));
 }
 
 void write_file_name_lines(OutputFile& log, const event_settings& event) {

@@ -188,7 +188,7 @@ void derive_model_flags(Run& run, EventState& state) {
   if (!first_event && used.resumflg != 'n') {
     Console& console = run.console;
     console.line("WARNING:");
-    console.line(free_line("resumflg =", used.resumflg));
+    console.line(free_line("resumflg =", shown_flag(used.resumflg)));
     console.line("This will reinitialize state variables instead of ");
     console.line("carrying on with the model values");
     console.line("Not a good idea if not intended");
@@ -209,7 +209,7 @@ void write_settings_echo(Run& run, const EventState& state) {
   log.line("flags and data as used in the model");
   log.line("Some data and flags from event 1 are used");
   log.line(rule);
-  for (const EffectiveFlag& flag : effective_flags) log.line(free_line(label(flag.label), used.*flag.used));
+  for (const EffectiveFlag& flag : effective_flags) log.line(free_line(label(flag.label), shown_flag(used.*flag.used)));
   log.line(rule);
   const float moisture = event.intsoilmoisture;
   log.line(free_line(label(":intSoilMoisture"), moisture, moisture, moisture, moisture, moisture));

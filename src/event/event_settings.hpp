@@ -9,6 +9,10 @@
 
 namespace vrenk {
 
+/// A flag as echoed: a flag that no event file has set (the zero character) shows as a blank,
+/// so the debug log stays a text file.
+inline char shown_flag(char flag) { return flag == '\0' ? ' ' : flag; }
+
 /// The event record `event`: what the event files of the run have said so far. It is not
 /// cleared between reads; a field whose keyword a chained event file leaves out keeps the
 /// previous event's value unless the reader resets it. Flags hold the character given

@@ -32,7 +32,7 @@ TEST(event_echo, debug_log_of_a_first_event) {
       ":griddedhourlyprecip radcl/hourly.r2c\n"
       ":griddeddailyprecip radcl/daily.r2c\n");
 
-  const char z = '\0';
+  const char z = ' ';  // a flag no event file has set is echoed as a blank
   std::vector<std::string> expected = {
       std::string(44, '~'),
       "data as read from the event file:",

@@ -227,7 +227,7 @@ TEST(event_settings, a_chained_event_that_reinitialises_warns_and_waits_for_ente
   const Case cases[] = {
       {"resume_y_in_chained", ":resumflg n\n", ":resumflg y\n", "\nnext answer\n", resume_warning('y'), "next answer"},
       {"resume_upper_s_in_chained", "", ":resumflg S\n", "", resume_warning('s'), ""},
-      {"resume_never_set", "", "", "", resume_warning('\0'), ""},
+      {"resume_never_set", "", "", "", resume_warning(' '), ""},
       {"resume_y_in_first_is_silent", ":resumflg y\n", ":resumflg n\n", "next answer\n", {}, "next answer"},
       {"resume_upper_n_is_silent", "", ":resumflg N\n", "", {}, ""},
   };
