@@ -80,8 +80,7 @@ awk -v nx=7 -v ny=5 '
 # --- checker ---------------------------------------------------------------
 
 # One cell; hourly 1, 1, 2 at hours 1 to 3, daily 8: the merge gives 2, 2, 4,
-# each output frame stamped with the following hourly frame's stamp (the last
-# one keeps its own).
+# each output frame stamped with the stamp of the hourly frame it was made from.
 t=$work/tiny
 mkdir -p "$t/event" "$t/radcl"
 cat >"$t/event/event.evt" <<'EOF'
@@ -110,52 +109,50 @@ write_out() { # output frames as pairs: DAY:HOUR of the stamp (January 2018), va
   done
 }
 
-write_out 1:2 2.00 1:3 2.00 1:3 4.00
+write_out 1:1 2.00 1:2 2.00 1:3 4.00
 run_check "$t"
 [[ $status == 0 && $out == *"verdict: ok"* && $out == *"cell-days checked: 1 with hourly rain"* ]] ||
   fail "tiny merge not accepted: $out"
 
-write_out 1:2 2.00 1:3 2.50 1:3 4.00
+write_out 1:1 2.00 1:2 2.50 1:3 4.00
 run_check "$t"
 [[ $status == 1 && $out == *"day 1 row 1 column 1: expected 8.000 got 8.500"* ]] ||
   fail "changed output value not caught: $out"
 
 # A lost frame is caught, and so is a frame that lands on the next day.
-write_out 1:2 2.00 1:3 2.00
+write_out 1:1 2.00 1:2 2.00
 run_check "$t"
 [[ $status == 1 ]] || fail "missing output frame not caught: $out"
-write_out 1:2 2.00 1:3 2.00 2:3 4.00
+write_out 1:1 2.00 1:2 2.00 2:3 4.00
 run_check "$t"
 [[ $status == 1 ]] || fail "frame on the wrong day not caught: $out"
 
-# Day 2 gets one hourly frame at its first hour (1) and a daily 3: the last
-# output frame of day 1 carries that frame's stamp, and the frame of day 2
-# keeps its own stamp, the same one, because no hourly frame follows it.
+# Day 2 gets one hourly frame at its first hour (1) and a daily 3.
 printf ':Frame 4 4 "2018/01/02 01:00:00.000"\n 1.000\n:EndFrame\n' >>"$t/radcl/hourly.r2c"
 printf ':Frame 2 2 "2018/01/02 01:00:00.000"\n 3.00\n:EndFrame\n' >>"$t/radcl/daily.r2c"
-write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
+write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
 run_check "$t"
 [[ $status == 0 && $out == *"cell-days checked: 2 with hourly rain"* ]] ||
   fail "two-day merge not accepted: $out"
-# Output stamped with the frames' own hours: wrong by default, right with offset 0.
-write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
+# Output stamped one hour late: wrong by default, right with offset 1.
+write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
 run_check "$t"
-[[ $status == 1 ]] || fail "own-hour stamps accepted with the default offset"
-run_check "$t" --stamp-offset 0
-[[ $status == 0 ]] || fail "own-hour stamps rejected with --stamp-offset 0: $out"
+[[ $status == 1 ]] || fail "stamps one hour late accepted with the default offset"
+run_check "$t" --stamp-offset 1
+[[ $status == 0 ]] || fail "stamps one hour late rejected with --stamp-offset 1: $out"
 
 # Rain in the output on a dry day (day 3 has no hourly rain) is caught.
-write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00 3:3 0.50
+write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00 3:3 0.50
 run_check "$t"
 [[ $status == 1 && $out == *"1 dry cell-days with output rain"* ]] ||
   fail "output rain on a dry day not caught: $out"
 
-# Frames of day 365, which the model never completes, must not be written.
-write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
-printf ':Frame 5 5 "2018/12/31 12:00:00.000"\n 1.00\n:EndFrame\n' >>"$t/radcl/out.r2c"
+# A frame after the event's year, which the model never reaches, must not be written.
+write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
+printf ':Frame 5 5 "2019/01/01 12:00:00.000"\n 1.00\n:EndFrame\n' >>"$t/radcl/out.r2c"
 run_check "$t"
 [[ $status == 1 && $out == *"1 output frames fall on days the model does not complete"* ]] ||
-  fail "output frame on day 365 not caught: $out"
+  fail "output frame after the year not caught: $out"
 
 # CRLF lines and a row continued on the next line are read; '******' is refused.
 w=$work/wide

@@ -14,14 +14,12 @@
 // date, h its hour, and J0, h0 those of the daily file's first frame; model
 // day = (n - 1) / 24 + 1. The first frame of each input is due at hour 1
 // whatever its stamp. Each output frame carries the stamp of the hourly frame
-// that follows the one it was made from, so output frames are placed
-// H = 1 hour earlier than their stamps (--stamp-offset 0 for output stamped
-// with the hours of the frames themselves), and never on an hour before the
+// it was made from (--stamp-offset H places output frames H hours earlier than
+// their stamps, for output stamped otherwise), and never on an hour before the
 // previous output frame's.
 //
-// Only the days that the model completes are checked: a run stops one hour
-// short of the event year's hours (8760, or 8784 when :year is divisible by
-// 4), so the last day of the year never reaches its day end.
+// Only the days that the model completes are checked: a run covers the event
+// year's hours (8760, or 8784 when :year is divisible by 4).
 //
 // Memory is a few arrays of one frame each, whatever the length of the files.
 // Exit status: 0 all days match, 1 mismatches, 2 unusable input.
@@ -371,7 +369,7 @@ void usage(int status) {
 
 int main(int argc, char** argv) {
   std::string project;
-  int stamp_offset = 1;
+  int stamp_offset = 0;
   int show = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -407,7 +405,7 @@ int main(int argc, char** argv) {
   const i64 j0 = julian(daily.stamp().year, daily.stamp().month, daily.stamp().day);
   const int h0 = daily.stamp().hour;
   const i64 year_hours = ev.year % 4 == 0 ? 8784 : 8760;
-  const i64 last_day = (year_hours - 1) / 24;
+  const i64 last_day = year_hours / 24;
 
   // Model hour of the pending frame of s. The first frame of an input is due
   // at hour 1. Output frames come from strictly increasing hours, so a frame
@@ -536,10 +534,6 @@ int main(int argc, char** argv) {
                 static_cast<long long>(stray_output));
   }
   const bool ok = wet_bad == 0 && dry_bad == 0 && stray_output == 0;
-  if (!ok && stamp_offset == 1) {
-    std::printf("  hint: output frames are placed one hour before their stamps; if the output\n"
-                "        carries the hours of the frames themselves, try --stamp-offset 0\n");
-  }
   std::printf("verdict: %s\n", ok ? "ok" : "mismatch");
   return ok ? 0 : 1;
 }
