@@ -1,5 +1,6 @@
 #include "common/number_parse.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -53,29 +54,11 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
   return static_cast<std::int32_t>(value);
 }
 
-const char* parse_real_prefix(const char* first, const char* last, float& value) {
-  const char* p = first;
-  bool negative = false;
-  if (p != last && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  // Special values, as Fortran reads them.
-  if (p != last && !is_digit(*p) && *p != '.') {
-    if (equals_nocase(p, last, "nan")) {
-      value = negative ? -std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::quiet_NaN();
-      return p + 3;
-    }
-    if (equals_nocase(p, last, "infinity")) {
-      value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-      return p + 8;
-    }
-    if (equals_nocase(p, last, "inf")) {
-      value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-      return p + 3;
-    }
-    return nullptr;
-  }
+namespace {
+
+// Numbers outside the quick path of `parse_real_prefix` (long digit strings, exponents):
+// kept out of line so that the quick path stays small.
+[[gnu::noinline]] const char* parse_real_general(const char* p, const char* last, bool negative, float& value) {
   // Mantissa: digits [. digits], at least one digit in all.
   const char* mantissa = p;
   std::uint64_t digits_value = 0;
@@ -123,7 +106,9 @@ const char* parse_real_prefix(const char* first, const char* last, float& value)
   // Fastest path, the usual grid value: a significand of at most 2^24 and at most 10
   // decimals. Both operands are exact floats, so one division rounds correctly.
   if (!has_exponent && exact && digits_value <= (std::uint64_t{1} << 24) && fraction_digits <= 10) {
-    const float f = static_cast<float>(digits_value) / kPow10f[static_cast<std::size_t>(fraction_digits)];
+    // Most cells of a precipitation grid are dry: spare them the division.
+    const float f = digits_value == 0 ? 0.0f
+                                      : static_cast<float>(digits_value) / kPow10f[static_cast<std::size_t>(fraction_digits)];
     value = negative ? -f : f;
     return p;
   }
@@ -165,6 +150,57 @@ const char* parse_real_prefix(const char* first, const char* last, float& value)
   if (res.ec != std::errc{} || res.ptr != buf.data() + len) return nullptr;
   value = negative ? -f : f;
   return p;
+}
+
+}  // namespace
+
+const char* parse_real_prefix(const char* first, const char* last, float& value) {
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // Special values, as Fortran reads them.
+  if (p != last && !is_digit(*p) && *p != '.') {
+    if (equals_nocase(p, last, "nan")) {
+      value = negative ? -std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::quiet_NaN();
+      return p + 3;
+    }
+    if (equals_nocase(p, last, "infinity")) {
+      value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      return p + 8;
+    }
+    if (equals_nocase(p, last, "inf")) {
+      value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      return p + 3;
+    }
+    return nullptr;
+  }
+  // The usual grid value, such as 0.000 or 12.345: at most 7 digits before and 7 after the
+  // point, no exponent. A significand of at most 2^24 and a power of ten of at most 10^7
+  // are exact floats, so one division rounds correctly.
+  {
+    const char* q = p;
+    std::uint64_t v = 0;
+    const char* stop = q + std::min<std::ptrdiff_t>(last - q, 7);
+    while (q != stop && is_digit(*q)) v = v * 10 + static_cast<std::uint64_t>(*q++ - '0');
+    const std::ptrdiff_t int_len = q - p;
+    std::ptrdiff_t frac_len = 0;
+    if (q != last && *q == '.') {
+      const char* frac = ++q;
+      stop = q + std::min<std::ptrdiff_t>(last - q, 7);
+      while (q != stop && is_digit(*q)) v = v * 10 + static_cast<std::uint64_t>(*q++ - '0');
+      frac_len = q - frac;
+    }
+    const bool ends_here = q == last || !(is_digit(*q) || *q == 'e' || *q == 'E' || *q == 'd' || *q == 'D');
+    if (int_len + frac_len > 0 && ends_here && v <= (std::uint64_t{1} << 24)) {
+      const float f = v == 0 ? 0.0f : static_cast<float>(v) / kPow10f[static_cast<std::size_t>(frac_len)];
+      value = negative ? -f : f;
+      return q;
+    }
+  }
+  return parse_real_general(p, last, negative, value);
 }
 
 std::optional<float> parse_real(std::string_view token) {

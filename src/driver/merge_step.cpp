@@ -104,6 +104,8 @@ void end_of_day(Session& session, std::int32_t jz) {
   const ClockValues clock = run.clock;
   float* out = run.outarray.cells().data();
   for (std::int32_t h = 1; h <= 24; ++h) {
+    // A slot without a frame gives a frame without a value above 0: nothing to write.
+    if (!merge.slot_filled[static_cast<std::size_t>(h)]) continue;
     const float* slot = merge.hourly_slots.data() + static_cast<std::size_t>(h - 1) * cells;
     bool any_above_zero = false;
     for (std::size_t i = 0; i < cells; ++i) {
@@ -168,8 +170,9 @@ void merge_step(Session& session, std::int32_t jz) {
     for (std::size_t i = 0; i < cells; ++i) merge.hourly_sum[i] += slot_values[i];
     hourly_line(run, merge, jz, slot);
     merge.slot_stamp[static_cast<std::size_t>(slot)] = stamp_of_frame;
+    merge.slot_filled[static_cast<std::size_t>(slot)] = true;
   } else {
-    std::fill(slot_values, slot_values + cells, 0.0f);
+    merge.slot_filled[static_cast<std::size_t>(slot)] = false;
   }
 
   if (jz % 24 == 0) end_of_day(session, jz);

@@ -24,6 +24,9 @@ struct MergeState {
   FrameStamp hourly_stamp;  // last stamp the reader reported for the hourly file
   FrameStamp daily_stamp;   // ... and for the daily file
   std::array<FrameStamp, 25> slot_stamp{};  // entries 1 to 24: stamp of the frame in that slot
+  // Entries 1 to 24: whether the slot holds the frame of its hour today. A slot without
+  // one counts as all zeros, without being filled with them every hour.
+  std::array<bool, 25> slot_filled{};
   std::int32_t frame_no = 0;  // output frames written in this event
 
   std::size_t cells() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }

@@ -18,6 +18,16 @@ inline bool read_values(std::string_view line, float* out, std::int32_t& col, st
   while (col < cols) {
     while (p != end && is_separator(*p)) ++p;
     if (p == end) return true;  // the row goes on in the next line
+    // Most cells of a precipitation grid are dry: "0.000" and the like are read here.
+    if (*p == '0' && end - p > 1 && p[1] == '.') {
+      const char* q = p + 2;
+      while (q != end && *q == '0') ++q;
+      if (q == end || is_separator(*q)) {
+        out[col++] = 0.0f;
+        p = q;
+        continue;
+      }
+    }
     float value = 0;
     const char* next = parse_real_prefix(p, end, value);
     if (next == nullptr || (next != end && !is_separator(*next))) return false;
