@@ -498,7 +498,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("vrenk_checkmerge: project %s (event year %d: %lld model hours, days 1 to %lld)\n",
-              project.c_str(), ev.year, static_cast<long long>(year_hours - 1),
+              project.c_str(), ev.year, static_cast<long long>(year_hours),
               static_cast<long long>(last_day));
   for (const R2cStream* s : {&hourly, &daily, &output}) {
     std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(),
