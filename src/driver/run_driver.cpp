@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "common/fatal.hpp"
 #include "common/free_line.hpp"
@@ -76,6 +77,10 @@ int run_vrenk(std::ostream& out, std::istream& in) {
   } catch (const std::bad_alloc&) {
     session->run.console.line("ERROR: not enough memory for the arrays of this run");
     session->run.console.line("Program aborted: allocation failed");
+  } catch (const std::exception& e) {
+    // A condition no part of the program expects; stop cleanly rather than abort.
+    session->run.console.line(std::string("ERROR: internal error: ") + e.what());
+    session->run.console.line("Program aborted");
   }
   session->flush_quietly();
   out.flush();
