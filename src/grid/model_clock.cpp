@@ -68,6 +68,12 @@ void timer(Run& run, std::int32_t& jz, float time, std::int32_t& day_of_year) {
     // The year as it stands now: another part may have stored a frame's year here.
     clock.clock_leap = is_leap(clock.clock_year);
     if (d > (clock.clock_leap ? 366 : 365)) {
+      // The 32-bit year 2147483647 has no year after it.
+      if (clock.clock_year == std::numeric_limits<std::int32_t>::max()) {
+        const std::string what =
+            free_line("ERROR: the model clock cannot count past the year", clock.clock_year, "in", run.fln[99]);
+        fatal(run.console, {what, "Program aborted in timer: year out of range"});
+      }
       clock.clock_year += 1;
       d = 1;
     }
