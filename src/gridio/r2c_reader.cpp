@@ -201,8 +201,8 @@ void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int3
 
   // Read ahead to the next frame line: only one that starts in the line's first column.
   std::string& line = state.line;
-  std::string keyword;
-  std::string value;
+  std::string& keyword = state.keyword_line.keyword;  // reused: nothing is allocated per frame
+  std::string& value = state.keyword_line.value;
   std::string_view raw;
   for (;;) {
     if (!file.next_colon_line(raw)) {
