@@ -42,14 +42,15 @@ void start_up(Session& session) {
 }
 
 void end_of_run(Session& session) {
+  // Written out first: a file that cannot be written stops the run before "Normal end".
+  session.run.debug_log.flush();
+  session.run.daily_vs_hrly.flush();
+  session.flush_outputs();
   Console& console = session.run.console;
   console.empty();
   write_banner(console);
   console.empty();
   write_disclaimer(console);
-  session.run.debug_log.flush();
-  session.run.daily_vs_hrly.flush();
-  session.flush_outputs();
   console.flush();
 }
 
