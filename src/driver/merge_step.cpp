@@ -44,6 +44,7 @@ void copy_frame(Run& run, const MergeState& merge, float* target) {
     fatal(run.console, {"Programming error", "the frame buffer is smaller than the grid of the run",
                         "Program aborted due to programming error"});
   const auto cols = static_cast<std::size_t>(merge.cols);
+  if (cols == 0) return;  // a grid without columns has no cells, and its arrays no storage
   for (std::int32_t row = 1; row <= merge.rows; ++row)
     std::memcpy(target + static_cast<std::size_t>(row - 1) * cols, run.inarray.row(row), cols * sizeof(float));
 }
