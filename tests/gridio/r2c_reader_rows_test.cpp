@@ -91,9 +91,9 @@ TEST(r2c_reader_rows, values_are_correctly_rounded) {
     const std::uint64_t digits = random() % 100000000000ull;
     std::string text = std::to_string(digits);
     if (decimals > 0) {
-      if (text.size() <= static_cast<std::size_t>(decimals))
-        text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
-      text.insert(text.size() - static_cast<std::size_t>(decimals), ".");
+      const auto d = static_cast<std::size_t>(decimals);
+      if (text.size() <= d) text = std::string(d + 1 - text.size(), '0') + text;
+      text = text.substr(0, text.size() - d) + "." + text.substr(text.size() - d);
     }
     values.push_back(text);
   }

@@ -380,7 +380,12 @@ TEST(r2c_reader, a_row_of_1000_columns_is_read_whole) {
   Rig rig(1000, 2);
   std::string rows;
   for (int r = 1; r <= 2; ++r) {
-    for (int c = 1; c <= 1000; ++c) rows += " " + std::to_string(10 + r) + "." + std::to_string(100 + c % 900);
+    for (int c = 1; c <= 1000; ++c) {
+      rows += ' ';
+      rows += std::to_string(10 + r);
+      rows += '.';
+      rows += std::to_string(100 + c % 900);
+    }
     rows += "\n";
   }
   ASSERT_GT(rows.size(), 2 * 6900u);
