@@ -39,6 +39,23 @@ void ensure_frame_buffer(Run& run, std::int32_t rows, std::int32_t cols) {
   }
 }
 
+// A wrong count in a small file must not take the machine's memory. Each value of a frame
+// takes at least one character, so a grid with more values than its file has characters
+// cannot be read from it; when it is also larger than the run's grid (whose buffer exists
+// anyway) and small enough to be allocated, the run stops here instead of filling gigabytes
+// of buffer with zeros only to find the data missing. A grid beyond the machine's memory
+// gets the allocation message.
+void refuse_grid_beyond_file(Run& run, const R2cUnit& unit, const std::string& name, const std::string& path) {
+  if (unit.ycount <= run.iyr && unit.xcount <= run.ixr) return;
+  const std::uint64_t values = static_cast<std::uint64_t>(unit.ycount) * static_cast<std::uint64_t>(unit.xcount);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || values <= size || !GridArray::fits_in_memory(values * sizeof(float))) return;
+  fatal(run.console, {free_line("ERROR:", name, "declares a grid of", unit.ycount, "rows x", unit.xcount, "columns,"),
+                      free_line("more values than its", size, "characters can hold"),
+                      " Stopped in read_r2c: grid larger than its file"});
+}
+
 bool differs(float a, float b) { return std::fabs(a - b) > 0.001f; }
 
 // The header's grid against the run's grid; only warnings, the run goes on.
@@ -176,6 +193,7 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   // Each file's frames are read with its own grid.
   unit.xcount = std::max(header.xcount, 0);
   unit.ycount = std::max(header.ycount, 0);
+  refuse_grid_beyond_file(run, unit, name, path);
   ensure_frame_buffer(run, unit.ycount, unit.xcount);
   geometry.xcount_temp = unit.xcount;
   geometry.ycount_temp = unit.ycount;

@@ -112,7 +112,10 @@ void write_wide_grid(FixtureProject& project, bool wide) {
     std::string text = test::r2c_header(cols, 1);
     for (int hour = 1; hour <= count; ++hour) {
       text += test::frame_line(hour, test::january_stamp(1, hour));
-      for (int c = 0; c < cols; ++c) text += std::to_string(value(hour, c)) + std::string(wide ? 1000 : 1, ' ');
+      for (int c = 0; c < cols; ++c) {
+        text += std::to_string(value(hour, c));
+        text.append(wide ? 1000 : 1, ' ');
+      }
       text += "\n";
     }
     return text;

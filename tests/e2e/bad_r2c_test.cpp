@@ -40,10 +40,10 @@ std::vector<std::string> bad_value(const std::string& name, const std::string& l
           "Program aborted: bad value in input file"};
 }
 
-std::vector<std::string> data_read_failed(int row, int unit, const std::string& name) {
+std::vector<std::string> data_read_failed(int row, int unit, const std::string& name, int columns = 2) {
   return {" frameHour 1",
           " last data read:",
-          " row   =  " + std::to_string(row) + "  column=  3",
+          " row   =  " + std::to_string(row) + "  column=  " + std::to_string(columns + 1),
           " unit number  " + std::to_string(unit),
           " file name    " + name,
           "",
@@ -62,6 +62,7 @@ const std::string daily_name = "radcl/daily_met.r2c";
 
 TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
   const std::string first_frame = ":Frame 1 1 \"2018/01/01 01:00:00.000\"";
+  const std::string small_file_of_large_grid = r2c_header(4000, 4000) + first_frame + "\n1 2\n3 4\n";
   const std::vector<RunCase> cases = {
       {"hourly file missing", [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl/hourly_met.r2c"); },
        {"Attempting to open file name ", hourly_name, "Fln number   65", "Unit number  295",
@@ -136,6 +137,19 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
       {"file without frames", hourly(r2c_header(2, 2)), data_read_failed(1, 295, hourly_name),
        Lines{"read_r2c: Closed unit  298  Filename=   " + daily_name,
              "     daily    2018       1       1       0       0       0    0.00    8.00", ""}},
+      // More values than the file has characters: within the run's grid the frame read
+      // finds the data missing; beyond it, the grid is refused before its buffer is made.
+      {"file without frames, grid as large as the run's",
+       [](FixtureProject& p) {
+         p.write_pdl(40, 40);
+         p.dir().write("radcl/hourly_met.r2c", r2c_header(40, 40));
+       },
+       data_read_failed(1, 295, hourly_name, 40), std::nullopt},
+      {"grid beyond the run's and beyond the file", hourly(small_file_of_large_grid),
+       {"ERROR: radcl/hourly_met.r2c declares a grid of 4000 rows x 4000 columns,",
+        "more values than its " + std::to_string(small_file_of_large_grid.size()) + " characters can hold",
+        " Stopped in read_r2c: grid larger than its file"},
+       test::pdl_read_end()},
       {"counts of two billion", hourly(r2c_header(2000000000, 2000000000) + first_frame + "\n"),
        {"No problem if intended - eg for Grib2 files", "Error with allocation of inarray in read_r2c"},
        test::pdl_read_end()},
