@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -44,8 +46,9 @@ std::string frame_text(int id, int number, const std::string& date, int hour, in
   for (int r = 1; r <= ycount; ++r) {
     for (int c = 1; c <= xcount; ++c) {
       const int v = id * 10000 + r * 100 + c;
-      text += " " + std::to_string(v / 1000) + "." + std::string(v % 1000 < 100 ? (v % 1000 < 10 ? "00" : "0") : "") +
-              std::to_string(v % 1000);
+      char value[24];
+      std::snprintf(value, sizeof value, " %d.%03d", v / 1000, v % 1000);
+      text += value;
     }
     text += "\n";
   }
