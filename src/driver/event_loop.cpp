@@ -1,9 +1,12 @@
 #include "driver/event_loop.hpp"
 
+#include <sys/stat.h>
+
 #include <new>
 #include <string>
 
 #include "common/fatal.hpp"
+#include "common/file_paths.hpp"
 #include "common/free_line.hpp"
 #include "common/number_format.hpp"
 #include "common/text.hpp"
@@ -85,6 +88,25 @@ void fill_output_header(Run& run) {
   comments.hdrcomment_count = 3;
 }
 
+// Whether two names of the file-name table are one existing file, whatever the spelling
+// of their paths.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(native_path(a).c_str(), &first) == 0 && ::stat(native_path(b).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The output file is created afresh: one of the files this event reads would be lost.
+void refuse_output_over_input(Run& run) {
+  const std::string& output = run.fln[10];
+  for (const int slot : {99, 3, 65, 68})
+    if (same_file(output, run.fln[slot]))
+      fatal(run.console, {free_line("ERROR: the output file", output, "is the input file", run.fln[slot]),
+                          "Writing it would destroy that input",
+                          "Program aborted in vrenk: the output file names an input file"});
+}
+
 void clock_line(Run& run) {
   if (run.clock.clock_hour == 1) run.debug_log.line(std::string(46, '~'));
   std::string text = pad_left("Now", 10);
@@ -124,6 +146,7 @@ void run_event(Session& session) {
 
   fill_output_header(run);
   console.line(free_line("writing the header in", first_chars(run.fln[10], 40)));
+  refuse_output_over_input(run);
   write_r2c(run, session.writer, 40, 10, 9000, 1, 0, 0, 1);
 
   // Every hour of the event's year, the last one included, so that the event's last day

@@ -51,6 +51,7 @@ void expect_run(const RunCase& run_case) {
   EXPECT_EQ(result.exit_status, run_case.exit_status);
   const std::vector<std::string> console = split_lines(result.console);
   EXPECT_EQ(last_lines(console, run_case.console_tail.size()), run_case.console_tail);
+  if (run_case.check_files) run_case.check_files(project);
 
   if (!run_case.debug_tail) return;
   const std::string log = read_file(project.path() / "debug/vrenk_debug.txt");

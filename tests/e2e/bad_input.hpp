@@ -19,6 +19,7 @@ struct RunCase {
   // no regular debug log to look at (missing directory, a device in its place).
   std::optional<std::vector<std::string>> debug_tail;
   int exit_status = 1;
+  std::function<void(const FixtureProject&)> check_files = {};  // further checks of the files left behind
 };
 
 /// A valid project: a 2 x 2 grid, an event starting 2018-01-01, hourly frames at hours 1
