@@ -97,14 +97,16 @@ bool same_file(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// The output file is created afresh: one of the files this event reads would be lost.
-void refuse_output_over_input(Run& run) {
+// The output file is created afresh: an input of the event, or a debug file, that it
+// named would be lost or mixed with the output.
+void refuse_output_over_other_files(Run& run) {
   const std::string& output = run.fln[10];
-  for (const int slot : {99, 3, 65, 68})
-    if (same_file(output, run.fln[slot]))
-      fatal(run.console, {free_line("ERROR: the output file", output, "is the input file", run.fln[slot]),
-                          "Writing it would destroy that input",
-                          "Program aborted in vrenk: the output file names an input file"});
+  for (const std::string& other : {run.fln[99], run.fln[3], run.fln[65], run.fln[68], run.debug_log.path(),
+                                   run.daily_vs_hrly.path()})
+    if (same_file(output, other))
+      fatal(run.console, {free_line("ERROR: the output file", output, "is the file", other, "of this run"),
+                          "Creating it would destroy that file",
+                          "Program aborted in vrenk: the output file names another file of the run"});
 }
 
 void clock_line(Run& run) {
@@ -146,7 +148,7 @@ void run_event(Session& session) {
 
   fill_output_header(run);
   console.line(free_line("writing the header in", first_chars(run.fln[10], 40)));
-  refuse_output_over_input(run);
+  refuse_output_over_other_files(run);
   write_r2c(run, session.writer, 40, 10, 9000, 1, 0, 0, 1);
 
   // Every hour of the event's year, the last one included, so that the event's last day

@@ -27,13 +27,14 @@ std::vector<std::string> unable_to_open(const std::string& name, int ios) {
           "in write_r2c @ L83"};
 }
 
-std::vector<std::string> output_over_input(const std::string& output, const std::string& input) {
-  return {"writing the header in " + output, "ERROR: the output file " + output + " is the input file " + input,
-          "Writing it would destroy that input", "Program aborted in vrenk: the output file names an input file"};
+std::vector<std::string> output_over(const std::string& output, const std::string& other) {
+  return {"writing the header in " + output, "ERROR: the output file " + output + " is the file " + other + " of this run",
+          "Creating it would destroy that file",
+          "Program aborted in vrenk: the output file names another file of the run"};
 }
 
-// The input still holds what it held, not an output header.
-std::function<void(const FixtureProject&)> input_kept(const std::string& name) {
+// The file still holds what it held, not an output header.
+std::function<void(const FixtureProject&)> kept(const std::string& name) {
   return [name](const FixtureProject& p) {
     const std::string text = test::read_file(p.path() / name);
     EXPECT_FALSE(text.empty()) << name;
@@ -62,16 +63,18 @@ TEST(bad_output, every_stop_ends_with_its_message_and_a_complete_debug_log) {
       {"output directory missing", output_named("nodir/merged.r2c"), unable_to_open("nodir/merged.r2c", ENOENT),
        test::pdl_read_end()},
       {"output names a directory", output_named("radcl"), unable_to_open("radcl", EISDIR), test::pdl_read_end()},
-      // Creating the output would destroy an input: the hourly file, the pdl file or the
-      // event file, whatever the spelling of the path.
+      // Creating the output would destroy an input or mix with a debug file: the hourly
+      // file, the pdl file, the event file, the debug log, whatever the spelling of the path.
       {"output names the hourly input", output_named("radcl/./hourly_met.r2c"),
-       output_over_input("radcl/./hourly_met.r2c", "radcl/hourly_met.r2c"), test::pdl_read_end(), 1,
-       input_kept("radcl/hourly_met.r2c")},
-      {"output names the pdl file", output_named("basin/grid.pdl"),
-       output_over_input("basin/grid.pdl", "basin/grid.pdl"), test::pdl_read_end(), 1, input_kept("basin/grid.pdl")},
+       output_over("radcl/./hourly_met.r2c", "radcl/hourly_met.r2c"), test::pdl_read_end(), 1,
+       kept("radcl/hourly_met.r2c")},
+      {"output names the pdl file", output_named("basin/grid.pdl"), output_over("basin/grid.pdl", "basin/grid.pdl"),
+       test::pdl_read_end(), 1, kept("basin/grid.pdl")},
       {"output names the event file", output_named("event/event.evt"),
-       output_over_input("event/event.evt", "event/event.evt"), test::pdl_read_end(), 1,
-       input_kept("event/event.evt")},
+       output_over("event/event.evt", "event/event.evt"), test::pdl_read_end(), 1, kept("event/event.evt")},
+      {"output names the debug log", output_named("debug/vrenk_debug.txt"),
+       output_over("debug/vrenk_debug.txt", "debug/vrenk_debug.txt"), test::pdl_read_end(), 1,
+       kept("debug/vrenk_debug.txt")},
   };
   for (const RunCase& run_case : cases) test::expect_run(run_case);
 }
