@@ -36,6 +36,11 @@ class GridArray {
   bool exists() const { return exists_; }
   /// Whether a block of `bytes` can be held in the machine's physical memory.
   static bool fits_in_memory(std::uint64_t bytes) {
+#ifdef VRENK_FUZZ_GRID_LIMIT_MB
+    // Fuzzing builds refuse grids above a small cap, through the same path as a grid
+    // beyond the machine's memory, so that one input stays within the fuzzer's memory limit.
+    if (bytes > (std::uint64_t{VRENK_FUZZ_GRID_LIMIT_MB} << 20)) return false;
+#endif
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page_size = ::sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || page_size <= 0) return true;
