@@ -101,8 +101,8 @@ bool same_file(const std::string& a, const std::string& b) {
 // named would be lost or mixed with the output.
 void refuse_output_over_other_files(Run& run) {
   const std::string& output = run.fln[10];
-  for (const std::string& other : {run.fln[99], run.fln[3], run.fln[65], run.fln[68], run.debug_log.path(),
-                                   run.daily_vs_hrly.path()})
+  for (const std::string& other :
+       {run.fln[99], run.fln[3], run.fln[65], run.fln[68], run.debug_log.path(), run.daily_vs_hrly.path()})
     if (same_file(output, other))
       fatal(run.console, {free_line("ERROR: the output file", output, "is the file", other, "of this run"),
                           "Creating it would destroy that file",

@@ -7,10 +7,9 @@ namespace vrenk::test {
 void write_valid_project(FixtureProject& project) {
   project.write_event(2018, 1, 1);
   project.write_pdl(2, 2);
-  project.write_r2c("radcl/hourly_met.r2c", 2, 2,
-                    {{january_stamp(1, 1), {1, 0, 2, 0}},
-                     {january_stamp(1, 2), {1, 1, 0, 0}},
-                     {january_stamp(1, 3), {2, 3, 0, 1}}});
+  project.write_r2c(
+      "radcl/hourly_met.r2c", 2, 2,
+      {{january_stamp(1, 1), {1, 0, 2, 0}}, {january_stamp(1, 2), {1, 1, 0, 0}}, {january_stamp(1, 3), {2, 3, 0, 1}}});
   project.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {8, 2, 2, 5}}});
 }
 

@@ -29,7 +29,7 @@ void write_valid_project(FixtureProject& project);
 /// The r2c header that FixtureProject writes, for hand-made r2c files; `extra` lines go
 /// before ":endHeader".
 std::string r2c_header(int cols, int rows, const std::string& extra = {});
-/// A frame line "  :Frame n n "stamp"".
+/// A frame line: ":Frame", the number twice and the stamp in double quotes.
 std::string frame_line(int number, const std::string& stamp);
 
 /// Runs the program on the case's project and checks how the run ended.

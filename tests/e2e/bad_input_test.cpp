@@ -2,12 +2,12 @@
 // garbage, negative grid counts, very long lines, CRLF line ends. Each run ends normally
 // or with a message and exit status 1, never with a crash; data written in another
 // layout gives the same run as the plain layout.
+#include "e2e/bad_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
-
-#include "e2e/bad_input.hpp"
 
 namespace vrenk {
 namespace {
@@ -38,19 +38,23 @@ TEST(bad_input, binary_garbage_as_each_input_ends_with_a_message_or_normally) {
   ASSERT_NE(garbage(1).find('\0'), std::string::npos);
   const std::vector<RunCase> cases = {
       // No line of it is a keyword line: an event file without names, whose pdl is "dummy".
-      {"event file", file("event/event.evt", garbage(1)),
+      {"event file",
+       file("event/event.evt", garbage(1)),
        {" file  dummy  not found   ios= 2", "It looks like there was no kvdm.pdl file",
         "If you have already run kvd.exe, you need to rename", "new.pdl to kvdm.pdl (where kvdm = your basin nime)",
         "program aborted in inpgrd @40"},
        test::settings_echo_end()},
       // Line 1 does not begin with '#': the old layout, whose field 1 is not a number.
-      {"pdl file", file("basin/grid.pdl", garbage(2)),
+      {"pdl file",
+       file("basin/grid.pdl", garbage(2)),
        {"iostat=  1", "", " Problem reading  basin/grid.pdl", " The above line = values found",
         "Program aborted in inpgrd @ 235"},
        Lines{"    0    0    0    0    0    0    0    0    0    0    0    0    0  0.0  0.0"}},
       // The new layout: the keyword and text reads take any word, the x origin is no number.
-      {"pdl file after a '#' line", file("basin/grid.pdl", "#\n" + garbage(3)),
-       {"Problems reading line 9 in file:  basin/grid.pdl", "", "Program aborted in inpgrd @ 1356"}, std::nullopt},
+      {"pdl file after a '#' line",
+       file("basin/grid.pdl", "#\n" + garbage(3)),
+       {"Problems reading line 9 in file:  basin/grid.pdl", "", "Program aborted in inpgrd @ 1356"},
+       std::nullopt},
       // A header of defaults, ended by the first line that is no keyword: a grid of 0 x 0
       // and no frame line. The grid check warns; the empty frame at hour 1 reads nothing.
       {"hourly file", file("radcl/hourly_met.r2c", garbage(4)), normal_end, Lines{test::last_hour_line()}, 0},
@@ -63,8 +67,9 @@ TEST(bad_input, negative_counts_give_an_empty_grid_and_a_normal_end) {
   const std::vector<RunCase> cases = {
       {"pdl x count", pdl_counts(-3, 2), normal_end, Lines{test::last_hour_line()}, 0},
       {"pdl y count", pdl_counts(2, -1), normal_end, Lines{test::last_hour_line()}, 0},
-      {"r2c y count", file("radcl/hourly_met.r2c", test::r2c_header(2, -2) + test::frame_line(1, test::january_stamp(1, 1)) +
-                                                       "1 2\n3 4\n"),
+      {"r2c y count",
+       file("radcl/hourly_met.r2c",
+            test::r2c_header(2, -2) + test::frame_line(1, test::january_stamp(1, 1)) + "1 2\n3 4\n"),
        normal_end, Lines{test::last_hour_line()}, 0},
   };
   for (const RunCase& run_case : cases) test::expect_run(run_case);
@@ -157,8 +162,8 @@ TEST(bad_input, data_written_in_another_layout_gives_the_same_run) {
        }},
       {"data rows split over lines, tabs and commas between values", unchanged,
        [&](FixtureProject& p) {
-         p.dir().write("radcl/daily_met.r2c", test::r2c_header(2, 2) + test::frame_line(1, test::january_stamp(1, 1)) +
-                                                  "8.0,\n\t2\n2,5\n");
+         p.dir().write("radcl/daily_met.r2c",
+                       test::r2c_header(2, 2) + test::frame_line(1, test::january_stamp(1, 1)) + "8.0,\n\t2\n2,5\n");
        }},
       {"data rows of 1 MB", [](FixtureProject& p) { write_wide_grid(p, false); },
        [](FixtureProject& p) { write_wide_grid(p, true); }},

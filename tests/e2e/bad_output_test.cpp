@@ -28,9 +28,9 @@ std::vector<std::string> unable_to_open(const std::string& name, int ios) {
 }
 
 std::vector<std::string> output_over(const std::string& output, const std::string& other) {
-  return {"writing the header in " + output, "ERROR: the output file " + output + " is the file " + other + " of this run",
-          "Creating it would destroy that file",
-          "Program aborted in vrenk: the output file names another file of the run"};
+  return {
+      "writing the header in " + output, "ERROR: the output file " + output + " is the file " + other + " of this run",
+      "Creating it would destroy that file", "Program aborted in vrenk: the output file names another file of the run"};
 }
 
 // The file still holds what it held, not an output header.
@@ -48,7 +48,8 @@ std::function<void(FixtureProject&)> output_named(const std::string& name) {
 
 TEST(bad_output, every_stop_ends_with_its_message_and_a_complete_debug_log) {
   const std::vector<RunCase> cases = {
-      {"no debug directory", [](FixtureProject& p) { std::filesystem::remove_all(p.path() / "debug"); },
+      {"no debug directory",
+       [](FixtureProject& p) { std::filesystem::remove_all(p.path() / "debug"); },
        // Start-up stops right after the opening banner.
        {std::string(55, '*'), "", "Unable to create the file debug/vrenk_debug.txt - No such file or directory",
         "The directory debug must exist in the working directory",
@@ -84,7 +85,8 @@ TEST(bad_output, every_stop_ends_with_its_message_and_a_complete_debug_log) {
 TEST(bad_output, a_full_device_stops_the_run_before_normal_end) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   const std::vector<RunCase> cases = {
-      {"output file on a full device", output_named("/dev/full"),
+      {"output file on a full device",
+       output_named("/dev/full"),
        {"time=  8736.0 / 8760", "ERROR: the file /dev/full cannot be read or written: No space left on device",
         "Program aborted: file error"},
        std::vector<std::string>{test::last_hour_line()}},

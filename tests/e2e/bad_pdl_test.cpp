@@ -59,8 +59,8 @@ std::vector<std::string> read_failed(int message_number) {
 }
 
 std::vector<std::string> old_layout_failed(int status) {
-  return {"fln(3)=  basin/grid.pdl", "iostat=  " + std::to_string(status), "", " Problem reading  basin/grid.pdl",
-          " The above line = values found", "Program aborted in inpgrd @ 235"};
+  return {"fln(3)=  basin/grid.pdl",          "iostat=  " + std::to_string(status), "",
+          " Problem reading  basin/grid.pdl", " The above line = values found",     "Program aborted in inpgrd @ 235"};
 }
 
 std::vector<std::string> bad_grid(const std::string& what) {
@@ -74,7 +74,8 @@ TEST(bad_pdl, every_stop_ends_with_its_message_and_the_echo_of_the_failing_read)
   const std::string zero_real = "       0.000";
   const std::string zero_count = "           0";
   const std::vector<RunCase> cases = {
-      {"pdl file missing", [](FixtureProject& p) { std::filesystem::remove(p.path() / "basin/grid.pdl"); },
+      {"pdl file missing",
+       [](FixtureProject& p) { std::filesystem::remove(p.path() / "basin/grid.pdl"); },
        {" file  basin/grid.pdl  not found   ios= " + std::to_string(ENOENT), "It looks like there was no kvdm.pdl file",
         "If you have already run kvd.exe, you need to rename", "new.pdl to kvdm.pdl (where kvdm = your basin nime)",
         "program aborted in inpgrd @40"},
@@ -115,8 +116,7 @@ TEST(bad_pdl, every_stop_ends_with_its_message_and_the_echo_of_the_failing_read)
        Lines{"Finished reading header  basin/grid.pdl", padded(":yDelta", 20)}},
 
       // A value that is not a number of its kind.
-      {"UTM zone not an integer",
-       pdl(pdl_with({{3, ":Projection UTM"}, {5, ":Zone 1x"}})), read_failed(7),
+      {"UTM zone not an integer", pdl(pdl_with({{3, ":Projection UTM"}, {5, ":Zone 1x"}})), read_failed(7),
        Lines{padded(":Ellipsoid", 20) + "WGS84     ", padded(":Zone", 20) + "         0"}},
       {"second origin not a number", pdl(pdl_with({{8, ":yOrigin 43.2.5"}})), read_failed(9),
        Lines{padded(":xOrigin", 20) + "     -80.500", padded(":yOrigin", 20) + zero_real}},
@@ -129,11 +129,9 @@ TEST(bad_pdl, every_stop_ends_with_its_message_and_the_echo_of_the_failing_read)
 
       // The old one-line layout.
       {"empty file", pdl(""), old_layout_failed(-1),
-       Lines{"Old format found", "",
-             "    0    0    0    0    0    0    0    0    0    0    0    0    0  0.0  0.0"}},
+       Lines{"Old format found", "", "    0    0    0    0    0    0    0    0    0    0    0    0    0  0.0  0.0"}},
       {"old layout with a letter in field 5", pdl("   10 4000 4500  300  7x0\n"), old_layout_failed(5),
-       Lines{"Old format found", "",
-             "   10 4000 4500  300    0    0    0    0    0    0    0    0    0  0.0  0.0"}},
+       Lines{"Old format found", "", "   10 4000 4500  300    0    0    0    0    0    0    0    0    0  0.0  0.0"}},
       {"old layout with x spacing 0",
        pdl("    0                       43   30   45    0   79    0   81   30  100    0\n"),
        bad_grid("x spacing (field 15) is 0"),
@@ -141,7 +139,8 @@ TEST(bad_pdl, every_stop_ends_with_its_message_and_the_echo_of_the_failing_read)
              "   43   30   45    0   79    0   81   30    10.0     0.0"}},
       {"old layout with y maximum below y minimum", pdl("   10 4500 4000  300  790\n"),
        bad_grid("y maximum below y minimum"),
-       Lines{"   10 4500 4000  300  790    0    0    0    0    0    0    0    0  0.0  0.0", "   10 4500 4000  300  790"}},
+       Lines{"   10 4500 4000  300  790    0    0    0    0    0    0    0    0  0.0  0.0",
+             "   10 4500 4000  300  790"}},
       {"old layout with a count beyond the integer range",
        pdl("    0                       43   30   45    0   79    0   81   301E-20  150\n"),
        bad_grid("y spacing (field 14) gives a count out of range"),
@@ -149,8 +148,10 @@ TEST(bad_pdl, every_stop_ends_with_its_message_and_the_echo_of_the_failing_read)
              "   43   30   45    0   79    0   81   30     0.0    15.0"}},
 
       // A grid too large for the machine: stopped before anything is allocated.
-      {"counts of two billion", pdl(pdl_with({{10, ":xCount 2000000000"}, {11, ":yCount 2000000000"}})),
-       {"Back from inpgrd", "Error with allocation of hourly_slots in vrenk"}, test::pdl_read_end()},
+      {"counts of two billion",
+       pdl(pdl_with({{10, ":xCount 2000000000"}, {11, ":yCount 2000000000"}})),
+       {"Back from inpgrd", "Error with allocation of hourly_slots in vrenk"},
+       test::pdl_read_end()},
   };
   for (const RunCase& run_case : cases) test::expect_run(run_case);
 }

@@ -64,7 +64,8 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
   const std::string first_frame = ":Frame 1 1 \"2018/01/01 01:00:00.000\"";
   const std::string small_file_of_large_grid = r2c_header(4000, 4000) + first_frame + "\n1 2\n3 4\n";
   const std::vector<RunCase> cases = {
-      {"hourly file missing", [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl/hourly_met.r2c"); },
+      {"hourly file missing",
+       [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl/hourly_met.r2c"); },
        {"Attempting to open file name ", hourly_name, "Fln number   65", "Unit number  295",
         "but it is not found (in this location)", "Program aborted in read_r2c @ 95"},
        test::pdl_read_end()},
@@ -76,11 +77,13 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
        {"Finished reading the header in  " + hourly_name, "Problems opening file", daily_name,
         " Stopped in read_r2c @ 89"},
        test::pdl_read_end()},
-      {"empty daily file", daily(""),
+      {"empty daily file",
+       daily(""),
        {"Opened unit 298  filename   " + daily_name, "ERROR: Premature EndOfFile encountered", "FILE= " + daily_name,
         " Stopped in read_r2c @115"},
        test::pdl_read_end()},
-      {"header without :endHeader", daily("# grid\n:xCount 2\n\n:yCount 2\n"),
+      {"header without :endHeader",
+       daily("# grid\n:xCount 2\n\n:yCount 2\n"),
        {"ERROR: Premature EndOfFile encountered", "FILE= " + daily_name, " Stopped in read_r2c @115"},
        test::pdl_read_end()},
       {"count without a value", hourly(one_frame(":yCount\n")),
@@ -101,8 +104,8 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
        test::pdl_read_end()},
       {"attribute without a name", hourly(one_frame(":AttributeName 1\n")),
        parse_error(hourly_name, ":AttributeName 1", " Stopped in read_r2c @ 137"), test::pdl_read_end()},
-      {"count not a number", hourly(one_frame(":xCount 2x\n")), bad_value(hourly_name, ":xCount 2x", "2x", "an integer"),
-       test::pdl_read_end()},
+      {"count not a number", hourly(one_frame(":xCount 2x\n")),
+       bad_value(hourly_name, ":xCount 2x", "2x", "an integer"), test::pdl_read_end()},
       {"delta not a number", daily(one_frame(":yDelta 0.05.0\n")),
        bad_value(daily_name, ":yDelta 0.05.0", "0.05.0", "a real number"), test::pdl_read_end()},
 
@@ -120,8 +123,8 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
        bad_value(hourly_name, ":Frame 1 1 \"2018/01/01 1h:00\"", "1h", "an integer"), test::pdl_read_end()},
       {"line of 64 MB after the first frame",
        daily(one_frame() + std::string(std::size_t{64} << 20, ' ') + "\n" + frame_line(2, january_stamp(2, 1))),
-       {"ERROR: Premature EndOfFile encountered", "FILE= " + daily_name, "frame count = 1", "last line read:",
-        ":EndFrame", " Stopped in read_r2c @ 186"},
+       {"ERROR: Premature EndOfFile encountered", "FILE= " + daily_name, "frame count = 1",
+        "last line read:", ":EndFrame", " Stopped in read_r2c @ 186"},
        test::pdl_read_end()},
 
       // Frame data, read hour by hour.
@@ -145,12 +148,14 @@ TEST(bad_r2c, every_stop_ends_with_its_message_and_a_complete_debug_log) {
          p.dir().write("radcl/hourly_met.r2c", r2c_header(40, 40));
        },
        data_read_failed(1, 295, hourly_name, 40), std::nullopt},
-      {"grid beyond the run's and beyond the file", hourly(small_file_of_large_grid),
+      {"grid beyond the run's and beyond the file",
+       hourly(small_file_of_large_grid),
        {"ERROR: radcl/hourly_met.r2c declares a grid of 4000 rows x 4000 columns,",
         "more values than its " + std::to_string(small_file_of_large_grid.size()) + " characters can hold",
         " Stopped in read_r2c: grid larger than its file"},
        test::pdl_read_end()},
-      {"counts of two billion", hourly(r2c_header(2000000000, 2000000000) + first_frame + "\n"),
+      {"counts of two billion",
+       hourly(r2c_header(2000000000, 2000000000) + first_frame + "\n"),
        {"No problem if intended - eg for Grib2 files", "Error with allocation of inarray in read_r2c"},
        test::pdl_read_end()},
   };
@@ -167,8 +172,8 @@ TEST(bad_r2c, values_that_are_not_finite_end_normally_and_are_written_as_stars) 
   test::write_valid_project(project);
   project.write_pdl(5, 1);
   project.dir().write("radcl/hourly_met.r2c", r2c_header(5, 1) + frame_line(1, january_stamp(1, 1)) + "1 1 1 1 1\n" +
-                                                 frame_line(2, january_stamp(1, 2)) + "NaN 1 1 Infinity Infinity\n" +
-                                                 frame_line(3, january_stamp(1, 3)) + "1 2 1 -inf 1\n");
+                                                  frame_line(2, january_stamp(1, 2)) + "NaN 1 1 Infinity Infinity\n" +
+                                                  frame_line(3, january_stamp(1, 3)) + "1 2 1 -inf 1\n");
   project.dir().write("radcl/daily_met.r2c", r2c_header(5, 1) + frame_line(1, january_stamp(1, 1)) + "4 Inf 3 6 6\n");
   const test::ProgramResult result = test::run_program(project.path());
   ASSERT_EQ(result.exit_status, 0) << result.console;
@@ -179,10 +184,9 @@ TEST(bad_r2c, values_that_are_not_finite_end_normally_and_are_written_as_stars) 
   for (std::size_t i = 0; i + 1 < output.size(); ++i)
     if (output[i].starts_with(":Frame")) rows.push_back(output[i + 1]);
   EXPECT_EQ(rows, (Lines{"   1.00 ******   1.00   1.00   0.00", " ****** ******   1.00 ****** ******",
-                   "   1.00 ******   1.00 ******   0.00"}));
+                         "   1.00 ******   1.00 ******   0.00"}));
   // The centre cell is cell 2: daily infinity, hourly sum 4.
-  EXPECT_EQ(test::split_lines(test::read_file(project.path() / "debug/vrenk_daily_vs_hrly.txt")).front(),
-            "24 inf 4.0");
+  EXPECT_EQ(test::split_lines(test::read_file(project.path() / "debug/vrenk_daily_vs_hrly.txt")).front(), "24 inf 4.0");
 }
 
 }  // namespace
