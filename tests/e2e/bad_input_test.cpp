@@ -34,16 +34,20 @@ std::function<void(FixtureProject&)> pdl_counts(int cols, int rows) {
   return [cols, rows](FixtureProject& project) { project.write_pdl(cols, rows); };
 }
 
-TEST(bad_input, binary_garbage_as_each_input_ends_with_a_message_or_normally) {
+TEST(bad_input, empty_or_garbage_input_ends_with_a_message_or_normally) {
   ASSERT_NE(garbage(1).find('\0'), std::string::npos);
+  const Lines dummy_pdl_missing = {"   0/ 0/ 0",
+                                   "Back from read_evt",
+                                   "Reading the pdl file",
+                                   " file  dummy  not found   ios= 2",
+                                   "It looks like there was no kvdm.pdl file",
+                                   "If you have already run kvd.exe, you need to rename",
+                                   "new.pdl to kvdm.pdl (where kvdm = your basin nime)",
+                                   "program aborted in inpgrd @40"};
   const std::vector<RunCase> cases = {
-      // No line of it is a keyword line: an event file without names, whose pdl is "dummy".
-      {"event file",
-       file("event/event.evt", garbage(1)),
-       {" file  dummy  not found   ios= 2", "It looks like there was no kvdm.pdl file",
-        "If you have already run kvd.exe, you need to rename", "new.pdl to kvdm.pdl (where kvdm = your basin nime)",
-        "program aborted in inpgrd @40"},
-       test::settings_echo_end()},
+      // An event file without keyword lines has no names: its pdl is "dummy", and its date 0.
+      {"empty event file", file("event/event.evt", ""), dummy_pdl_missing, test::settings_echo_end()},
+      {"event file", file("event/event.evt", garbage(1)), dummy_pdl_missing, test::settings_echo_end()},
       // Line 1 does not begin with '#': the old layout, whose field 1 is not a number.
       {"pdl file",
        file("basin/grid.pdl", garbage(2)),
