@@ -41,6 +41,11 @@ void allocate_work_arrays(Session& session) {
   const std::int32_t cols = run.ixr;
   merge.rows = rows > 0 ? rows : 0;
   merge.cols = cols > 0 ? cols : 0;
+  // The arrays together hold 29 grids (24 hourly slots, daily, sum, ratio, in and out);
+  // refuse a grid whose arrays together would not fit, before allocating any of them.
+  const std::uint64_t cells = static_cast<std::uint64_t>(merge.rows) * static_cast<std::uint64_t>(merge.cols);
+  if (!GridArray::fits_in_memory(cells * 29 * sizeof(float)))
+    fatal(run.console, {"Error with allocation of hourly_slots in vrenk"});
   allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk",
                    [&] { allocate_vector(merge.hourly_slots, rows, cols, 24); });
   allocate_or_stop(run, "Error with allocation of daily_field in vrenk",
