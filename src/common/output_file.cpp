@@ -60,6 +60,7 @@ void OutputFile::not_open() const { throw file_error(path_, "the file is not ope
 
 void OutputFile::write(std::string_view text) {
   if (fd_ < 0) not_open();
+  if (text.empty()) return;  // an empty view may carry no address, which memcpy must not get
   if (text.size() > buf_.size() - used_) {
     drain();
     if (text.size() > buf_.size()) {
