@@ -112,7 +112,9 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   const std::string path = native_path(name);
   std::error_code ignored;
   int error_code = 0;
-  if (std::filesystem::is_directory(path, ignored) || !file.open(path, error_code))
+  // Only a regular file has an end: the frame count scan would never finish on a pipe or
+  // a device such as /dev/urandom, and a directory cannot be read at all.
+  if (!std::filesystem::is_regular_file(path, ignored) || !file.open(path, error_code))
     fatal(console, {"Problems opening file", first_chars(name, 72), " Stopped in read_r2c @ 89"});
   if (run.debug_level > 0) console.line(free_line("Opened unit", unit_no, " filename  ", first_chars(name, 40)));
 

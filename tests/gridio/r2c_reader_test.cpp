@@ -1,6 +1,7 @@
 #include "gridio/r2c_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -493,6 +494,18 @@ TEST(r2c_reader, fatal_messages) {
     EXPECT_THROW(rig.header(hourly_unit, hourly_slot), fatal_stop);
     EXPECT_EQ(rig.console(), c.console);
   }
+}
+
+// A pipe has no end for the frame count scan to reach: it is refused like a directory,
+// before it is opened (opening it would wait for a writer).
+TEST(r2c_reader, a_pipe_named_as_the_file_is_refused) {
+  Rig rig;
+  rig.run().fln.set(hourly_slot, "data\\h.r2c");
+  std::filesystem::create_directories(rig.dir / "data");
+  ASSERT_EQ(::mkfifo((rig.dir / "data/h.r2c").c_str(), 0600), 0);
+  EXPECT_THROW(rig.header(hourly_unit, hourly_slot), fatal_stop);
+  EXPECT_EQ(rig.console(),
+            (std::vector<std::string>{"Problems opening file", "data\\h.r2c", " Stopped in read_r2c @ 89"}));
 }
 
 TEST(r2c_reader, read_failure_in_the_frame_scan_names_the_last_line) {
