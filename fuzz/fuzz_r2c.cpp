@@ -5,6 +5,7 @@
 // outcome; after every call the buffer must cover the frame dimensions in use, and a call
 // that reads no frame must leave it as it was.
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ void check_buffer(const Run& run) {
   FUZZ_CHECK(run.inarray.exists());
   FUZZ_CHECK(run.inarray.rows() >= run.geometry.ycount_temp);
   FUZZ_CHECK(run.inarray.cols() >= run.geometry.xcount_temp);
+}
+
+// Bit for bit, so that a NaN read from a file equals itself.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 bool is_open(const R2cReaderState& state, std::int32_t unit) {
@@ -78,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool found = false;
         read_r2c(run, state, inputs[f].unit, inputs[f].slot, '0', hour, found);
         check_buffer(run);
-        if (!found) FUZZ_CHECK(run.inarray.cells() == before);
+        if (!found) FUZZ_CHECK(same_bits(run.inarray.cells(), before));
       }
       if (!any_open) break;
     }
