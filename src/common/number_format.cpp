@@ -4,28 +4,26 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace vrenk {
 
-namespace {
-
-void append_field(std::string& out, std::string_view text, int width) {
+void format_int(char* field, std::int64_t value, int width) {
+  std::array<char, 24> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  const auto len = static_cast<std::size_t>(res.ptr - buf.data());
   const auto w = static_cast<std::size_t>(width);
-  if (text.size() > w) {
-    out.append(w, '*');
+  if (len > w) {
+    std::memset(field, '*', w);
   } else {
-    out.append(w - text.size(), ' ');
-    out.append(text);
+    std::memset(field, ' ', w - len);
+    std::memcpy(field + (w - len), buf.data(), len);
   }
 }
 
-}  // namespace
-
 void append_int(std::string& out, std::int64_t value, int width) {
-  std::array<char, 24> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  append_field(out, std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())), width);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  format_int(out.data() + at, value, width);
 }
 
 bool format_fixed(char* field, double value, int width, int decimals) {
@@ -50,19 +48,6 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(width));
   format_fixed(out.data() + at, value, width, decimals);
-}
-
-void append_exponent(std::string& out, double value, int width, int digits) {
-  if (!std::isfinite(value)) {
-    out.append(static_cast<std::size_t>(width), '*');
-    return;
-  }
-  std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, digits);
-  std::string text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-  for (char& c : text)
-    if (c == 'e') c = 'E';
-  append_field(out, text, width);
 }
 
 std::string free_real(float value) {

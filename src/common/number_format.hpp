@@ -11,10 +11,9 @@ void append_int(std::string& out, std::int64_t value, int width);
 /// right-aligned in `width` columns and correctly rounded from its exact binary value;
 /// a value too wide (or not finite) is a field of '*'.
 void append_fixed(std::string& out, double value, int width, int decimals);
-/// Appends `value` in exponent notation with `digits` digits after the point, right-aligned
-/// in `width` columns (d.ddddddE+xx); a value too wide is a field of '*'.
-void append_exponent(std::string& out, double value, int width, int digits);
 
+/// Writes `value` right-aligned into `field` (exactly `width` chars); '*' when too wide.
+void format_int(char* field, std::int64_t value, int width);
 /// Writes fixed-point `value` into `field` (exactly `width` chars); returns false when too wide.
 bool format_fixed(char* field, double value, int width, int decimals);
 

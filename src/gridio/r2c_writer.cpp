@@ -1,7 +1,6 @@
 #include "gridio/r2c_writer.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "common/fatal.hpp"
 #include "common/file_paths.hpp"
 #include "common/free_line.hpp"
+#include "common/number_format.hpp"
 #include "common/text.hpp"
 #include "gridio/r2c_writer_header.hpp"
 #include "gridio/r2c_writer_values.hpp"
@@ -60,17 +60,8 @@ void open_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_
 
 // An integer right-aligned in `width` columns, a field of '*' when it does not fit.
 char* put_int(char* p, std::int64_t value, int width) {
-  char digits[24];
-  const auto res = std::to_chars(digits, digits + sizeof digits, value);
-  const std::string_view text(digits, static_cast<std::size_t>(res.ptr - digits));
-  const auto w = static_cast<std::size_t>(width);
-  if (text.size() > w) {
-    std::memset(p, '*', w);
-  } else {
-    std::memset(p, ' ', w - text.size());
-    std::memcpy(p + (w - text.size()), text.data(), text.size());
-  }
-  return p + w;
+  format_int(p, value, width);
+  return p + width;
 }
 
 // :Frame, the frame number twice, and the stamp "year/month/day hour:00:00.000".

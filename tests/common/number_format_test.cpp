@@ -44,12 +44,6 @@ TEST(append_int, right_aligns_and_stars_when_too_wide) {
   EXPECT_EQ(out, "    2018  -3*****");
 }
 
-TEST(append_exponent, writes_mantissa_and_exponent) {
-  std::string out;
-  append_exponent(out, 1234.5678, 12, 6);
-  EXPECT_EQ(out, "1.234568E+03");
-}
-
 TEST(free_line, joins_items_with_one_blank) {
   EXPECT_EQ(free_line("time= ", 672.0f, "/", 8784), "time=  672.0 / 8784");
   EXPECT_EQ(free_line("id = ", 1, "/", 3), "id =  1 / 3");
