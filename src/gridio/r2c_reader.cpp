@@ -108,6 +108,7 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
                     free_line("Unit number ", unit_no), "but it is not found (in this location)",
                     "Program aborted in read_r2c @ 95"});
   if (!unit.file) unit.file = std::make_unique<LineReader>();
+  if (unit.ahead) unit.ahead->stop();  // the file is reopened: what was read ahead is void
   LineReader& file = *unit.file;
   const std::string path = native_path(name);
   std::error_code ignored;
@@ -199,6 +200,60 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   ensure_frame_buffer(run, unit.ycount, unit.xcount);
   geometry.xcount_temp = unit.xcount;
   geometry.ycount_temp = unit.ycount;
+  if (state.read_ahead && header.frame_count > 0) {
+    if (!unit.ahead) unit.ahead = std::make_unique<FramePrefetcher>();
+    unit.ahead->start(file, unit.ycount, unit.xcount);  // when it cannot, frames are read when due
+  }
+}
+
+// `inarray` as reading the frame's rows into it would leave it: the frame in its first rows
+// and columns, 0 everywhere else.
+void copy_into_inarray(GridArray& array, const GridArray& frame) {
+  const std::size_t width = static_cast<std::size_t>(array.cols());
+  const std::size_t cols = static_cast<std::size_t>(frame.cols());
+  float* out = array.cells().data();
+  const float* in = frame.cells().data();
+  if (cols == width) {
+    std::copy(in, in + frame.cells().size(), out);
+  } else {
+    for (int row = 1; row <= frame.rows(); ++row) {
+      float* target = array.row(row);
+      std::copy(frame.row(row), frame.row(row) + cols, target);
+      std::fill(target + cols, target + width, 0.0f);
+    }
+  }
+  std::fill(out + static_cast<std::size_t>(frame.rows()) * width, out + array.cells().size(), 0.0f);
+}
+
+[[noreturn]] void bad_row_stop(Console& console, const R2cUnit& unit, std::int32_t unit_no, const std::string& name,
+                               std::int32_t row) {
+  fatal(console, {free_line(" frameHour", unit.frameHour), " last data read:",
+                  free_line(" row   = ", row, " column= ", unit.xcount + 1), free_line(" unit number ", unit_no),
+                  free_line(" file name   ", first_chars(name, 40)), "", " program aborted - read_r2c @ 364"});
+}
+
+void close_at_end(Run& run, R2cUnit& unit, std::int32_t unit_no, const std::string& name) {
+  if (unit.ahead) unit.ahead->stop();
+  unit.file->close();
+  const std::string closed = free_line("read_r2c: Closed unit ", unit_no, " Filename=  ", first_chars(name, 40));
+  if (run.debug_log.is_open()) run.debug_log.line(closed);
+  run.console.line(closed);
+}
+
+// The frame read ahead for this file: its errors surface now, at the hour that takes it.
+// Returns false when the file ended after it.
+bool take_frame_read_ahead(Run& run, R2cReaderState& state, R2cUnit& unit, std::int32_t unit_no,
+                           const std::string& name, bool& found) {
+  FrameAhead& frame = unit.ahead->front();
+  if (frame.error) std::rethrow_exception(frame.error);
+  if (frame.bad_row != 0) bad_row_stop(run.console, unit, unit_no, name, frame.bad_row);
+  copy_into_inarray(run.inarray, frame.values);
+  found = true;
+  if (!frame.next_found) return false;
+  state.line = frame.next_line;
+  unit.ahead->pop();
+  split_line(state.line, state.keyword_line.keyword, state.keyword_line.value);
+  return true;
 }
 
 void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no, std::int32_t hour,
@@ -213,30 +268,26 @@ void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int3
   Console& console = run.console;
   const std::string& name = run.fln[fln_no];
 
-  if (const std::int32_t row = read_frame_rows(file, run.inarray, unit.ycount, unit.xcount); row != 0)
-    fatal(console, {free_line(" frameHour", unit.frameHour), " last data read:",
-                    free_line(" row   = ", row, " column= ", unit.xcount + 1), free_line(" unit number ", unit_no),
-                    free_line(" file name   ", first_chars(name, 40)), "", " program aborted - read_r2c @ 364"});
-  found = true;
-
-  // Read ahead to the next frame line: only one that starts in the line's first column.
   std::string& line = state.line;
   std::string& keyword = state.keyword_line.keyword;  // reused: nothing is allocated per frame
   std::string& value = state.keyword_line.value;
-  std::string_view raw;
-  for (;;) {
-    if (!file.next_colon_line(raw)) {
-      file.close();
-      const std::string closed = free_line("read_r2c: Closed unit ", unit_no, " Filename=  ", first_chars(name, 40));
-      if (run.debug_log.is_open()) run.debug_log.line(closed);
-      console.line(closed);
-      return;
+  if (unit.ahead && unit.ahead->running()) {
+    if (!take_frame_read_ahead(run, state, unit, unit_no, name, found)) return close_at_end(run, unit, unit_no, name);
+  } else {
+    if (const std::int32_t row = read_frame_rows(file, run.inarray, unit.ycount, unit.xcount); row != 0)
+      bad_row_stop(console, unit, unit_no, name, row);
+    found = true;
+
+    // Read ahead to the next frame line: only one that starts in the line's first column.
+    std::string_view raw;
+    for (;;) {
+      if (!file.next_colon_line(raw)) return close_at_end(run, unit, unit_no, name);
+      if (raw[0] != ':') continue;
+      line.assign(raw.substr(0, line_capacity));
+      split_line(line, keyword, value);
+      lower_case(keyword);
+      if (keyword == ":frame") break;
     }
-    if (raw[0] != ':') continue;
-    line.assign(raw.substr(0, line_capacity));
-    split_line(line, keyword, value);
-    lower_case(keyword);
-    if (keyword == ":frame") break;
   }
   FrameHeader& frame = state.frame_header;
   if (!parse_frame_line(value, frame, ValueSource{console, name, line})) frame_parse_error(console, name, line);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/line_reader.hpp"
+#include "gridio/frame_prefetcher.hpp"
 #include "event/keyword_line.hpp"
 #include "gridio/r2c_format.hpp"
 
@@ -17,6 +19,7 @@ struct R2cUnit {
   std::int64_t frameHour = 0;          // hour number of the frame to be read next
   std::unique_ptr<LineReader> file;    // made at the handle's first open (1 MB buffer each)
   std::int32_t xcount = 0, ycount = 0; // the file's frame dimensions; a negative count is 0
+  std::unique_ptr<FramePrefetcher> ahead;  // reads the file's next frames while the run works
 };
 
 struct R2cReaderState {
@@ -29,6 +32,8 @@ struct R2cReaderState {
   // shared by all files so that their frames count hours on one scale.
   std::int64_t ref_day = 0;
   std::int64_t ref_hour = 0;
+  // Whether files are read ahead on threads of their own: only where a second core can do it.
+  bool read_ahead = std::thread::hardware_concurrency() > 1;
   R2cHeader r2c_header;
   FrameHeader frame_header;
   // Work texts, kept so that the per-line paths do not allocate.

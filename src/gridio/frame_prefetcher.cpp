@@ -1,0 +1,114 @@
+#include "gridio/frame_prefetcher.hpp"
+
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include "event/keyword_line.hpp"
+#include "gridio/r2c_reader_rows.hpp"
+
+namespace vrenk {
+
+bool FramePrefetcher::start(LineReader& file, std::int32_t rows, std::int32_t cols) {
+  stop();
+  try {
+    ring_.resize(depth);
+    for (FrameAhead& frame : ring_) {
+      frame.values.create(rows, cols);
+      frame.next_line.reserve(line_capacity);
+    }
+  } catch (const std::bad_alloc&) {
+    std::vector<FrameAhead>().swap(ring_);
+    return false;
+  } catch (const std::length_error&) {
+    std::vector<FrameAhead>().swap(ring_);
+    return false;
+  }
+  file_ = &file;
+  rows_ = rows;
+  cols_ = cols;
+  head_ = 0;
+  count_ = 0;
+  stopping_ = false;
+  try {
+    thread_ = std::thread([this] { read_ahead(); });
+  } catch (const std::system_error&) {
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+FrameAhead& FramePrefetcher::front() {
+  std::unique_lock lock(mutex_);
+  frame_ready_.wait(lock, [this] { return count_ > 0; });
+  return ring_[head_];
+}
+
+void FramePrefetcher::pop() {
+  {
+    std::lock_guard lock(mutex_);
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+  }
+  slot_free_.notify_one();
+}
+
+void FramePrefetcher::stop() noexcept {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  slot_free_.notify_one();
+  thread_.join();
+  file_ = nullptr;
+}
+
+void FramePrefetcher::read_ahead() {
+  for (;;) {
+    FrameAhead* frame = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      slot_free_.wait(lock, [this] { return stopping_ || count_ < ring_.size(); });
+      if (stopping_) return;
+      frame = &ring_[(head_ + count_) % ring_.size()];
+    }
+    const bool more = read_one(*frame);
+    {
+      std::lock_guard lock(mutex_);
+      ++count_;
+    }
+    frame_ready_.notify_one();
+    if (!more) return;
+  }
+}
+
+// Reads one frame's rows and looks for the next frame line, as the reader does when the
+// frame is due: only a line that begins with ':' in its first column can be one.
+bool FramePrefetcher::read_one(FrameAhead& frame) {
+  frame.bad_row = 0;
+  frame.error = nullptr;
+  frame.next_found = false;
+  try {
+    frame.bad_row = read_frame_rows(*file_, frame.values, rows_, cols_);
+    if (frame.bad_row != 0) return false;
+    std::string_view raw;
+    while (file_->next_colon_line(raw)) {
+      if (raw[0] != ':') continue;
+      frame.next_line.assign(raw.substr(0, line_capacity));
+      split_line(frame.next_line, keyword_, value_);
+      lower_case(keyword_);
+      if (keyword_ == ":frame") {
+        frame.next_found = true;
+        return true;
+      }
+    }
+    return false;
+  } catch (...) {
+    frame.error = std::current_exception();
+    return false;
+  }
+}
+
+}  // namespace vrenk
