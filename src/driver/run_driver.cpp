@@ -56,7 +56,7 @@ void end_of_run(Session& session) {
 
 }  // namespace
 
-int run_vrenk(std::ostream& out, std::istream& in) {
+int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
   std::unique_ptr<Session> session;
   try {
     session = std::make_unique<Session>(out, in);
@@ -65,6 +65,7 @@ int run_vrenk(std::ostream& out, std::istream& in) {
     out.flush();
     return 1;
   }
+  session->reader.read_ahead = session->reader.read_ahead && options.read_ahead;
   try {
     start_up(*session);
     run_event_loop(*session);

@@ -4,8 +4,13 @@
 
 namespace vrenk {
 
+/// How a run may use the machine; what it writes is the same either way.
+struct RunOptions {
+  bool read_ahead = true;  // input frames read ahead on threads of their own, where a second core exists
+};
+
 /// Runs vrenk in the current directory. Returns the exit status: 0 after a normal end,
 /// 1 after a fatal stop (everything written before it is flushed to its file).
-int run_vrenk(std::ostream& out, std::istream& in);
+int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options = {});
 
 }  // namespace vrenk

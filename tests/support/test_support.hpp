@@ -41,12 +41,14 @@ struct CapturedRun {
   Run run;
 };
 
-/// Runs the program in `dir`; `stdin_text` is fed to its standard input.
+/// Runs the program in `dir`; `stdin_text` is fed to its standard input; `environment`
+/// ("NAME=value ...") is set for it.
 struct ProgramResult {
   int exit_status = -1;
   std::string console;
 };
-ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text = {});
+ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text = {},
+                          const std::string& environment = {});
 
 /// Changes the working directory for the lifetime of the object.
 class ScopedCwd {
