@@ -46,7 +46,7 @@ void write_frames_to_file(benchmark::State& bench) {
   auto header = [&] { vrenk::write_r2c(run, state, 40, 10, 9000, 1, 0, 0, 1); };
 
   header();
-  state.files.at(40).flush();
+  state.files.at(40).file.flush();
   const auto header_bytes = std::filesystem::file_size(path);
   std::int32_t frame_no = 0;
   std::int64_t frames = 0;
@@ -54,10 +54,10 @@ void write_frames_to_file(benchmark::State& bench) {
   for (auto _ : bench) {
     if (frame_no == frames_per_file) {
       bench.PauseTiming();
-      state.files.at(40).flush();
+      state.files.at(40).file.flush();
       bytes += std::filesystem::file_size(path) - header_bytes;
       header();
-      state.files.at(40).flush();
+      state.files.at(40).file.flush();
       frame_no = 0;
       bench.ResumeTiming();
     }

@@ -10,6 +10,7 @@
 #include "common/free_line.hpp"
 #include "common/number_format.hpp"
 #include "common/text.hpp"
+#include "driver/event_report.hpp"
 #include "driver/merge_step.hpp"
 #include "driver/session.hpp"
 #include "event/event_reader.hpp"
@@ -165,6 +166,13 @@ void run_event(Session& session) {
     time += 1.0f;
     timer(run, jz, time, session.day_of_year);
   }
+
+  // What this event lost without stopping: a run that read few of its frames, or wrote
+  // values its readers cannot read, must not look like a success.
+  report_unread_frames(run, session.reader.units[295], run.fln[65], year_hours);
+  report_unread_frames(run, session.reader.units[298], run.fln[68], year_hours);
+  if (const auto output = session.writer.files.find(40); output != session.writer.files.end())
+    report_overflowing_values(run, output->second.overflow, run.fln[10]);
 }
 
 }  // namespace

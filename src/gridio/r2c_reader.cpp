@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -126,13 +127,17 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   std::string_view raw;
 
   // Header section: up to ":endHeader", or up to the first line that is neither blank,
-  // a comment nor a keyword line.
+  // a comment nor a keyword line. A file without ":endHeader" runs into its first frame,
+  // whose ":Frame" line is then a keyword line of this section: it is remembered, since
+  // the file's first frame is the first frame line wherever it stands.
+  std::optional<std::uint64_t> frame_in_header;
   for (;;) {
     if (!file.next(raw))
       fatal(console, {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name), " Stopped in read_r2c @115"});
     line.assign(raw.substr(0, line_capacity));
     if (parse_keyword_line(line, keyword_line)) {
       if (keyword_line.keyword == ":endheader") break;
+      if (keyword_line.keyword == ":frame" && !frame_in_header) frame_in_header = file.line_offset();
       if (!parse_header_keyword(keyword_line, header, ValueSource{console, name, line}))
         fatal(console, {"ERROR parsing " + name, "   in line: " + std::string(trim_right(line)),
                         free_line("FILE=", name), " Stopped in read_r2c @ 137"});
@@ -172,8 +177,10 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   }
 
   // Back to the first frame line; without frames the file stays at its end.
+  unit.frames_counted = header.frame_count;
+  unit.frames_read = 0;
   if (header.frame_count > 0) {
-    file.seek(first_frame);
+    file.seek(frame_in_header ? *frame_in_header : first_frame);
     if (!file.next(raw)) frame_parse_error(console, name, line);
     line.assign(raw.substr(0, line_capacity));
     parse_keyword_line(line, keyword_line);
@@ -192,6 +199,8 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
     console.empty();
   }
   unit.frameHour = 1;  // the first frame of a file is always read at hour 1
+  unit.waiting_stamp = run.nextframe;
+  unit.waiting_found_at = 0;
 
   // Each file's frames are read with its own grid.
   unit.xcount = std::max(header.xcount, 0);
@@ -249,6 +258,7 @@ bool take_frame_read_ahead(Run& run, R2cReaderState& state, R2cUnit& unit, std::
   if (frame.bad_row != 0) bad_row_stop(run.console, unit, unit_no, name, frame.bad_row);
   copy_into_inarray(run.inarray, frame.values);
   found = true;
+  ++unit.frames_read;
   if (!frame.next_found) return false;
   state.line = frame.next_line;
   unit.ahead->pop();
@@ -277,6 +287,7 @@ void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int3
     if (const std::int32_t row = read_frame_rows(file, run.inarray, unit.ycount, unit.xcount); row != 0)
       bad_row_stop(console, unit, unit_no, name, row);
     found = true;
+    ++unit.frames_read;
 
     // Read ahead to the next frame line: only one that starts in the line's first column.
     std::string_view raw;
@@ -293,6 +304,8 @@ void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int3
   if (!parse_frame_line(value, frame, ValueSource{console, name, line})) frame_parse_error(console, name, line);
   run.nextframe = FrameStamp{frame.year, frame.month, frame.day, frame.hour};
   unit.frameHour = hour_number(frame, state.ref_day, state.ref_hour);
+  unit.waiting_stamp = run.nextframe;
+  unit.waiting_found_at = hour;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "gridio/r2c_writer.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,6 +33,27 @@ std::tm creation_time(const R2cWriterState& state) {
   return local;
 }
 
+// The name under which an output is written until it is complete: the name followed by
+// ".partial", in the same directory. A name that exists but is no regular file (a device,
+// a directory) is opened as it is, and so is a name without a file part.
+std::string partial_path_for(const std::string& path) {
+  if (path.empty() || path.back() == '/') return {};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return {};
+  return path + ".partial";
+}
+
+// Closes a complete output and gives it its name; write and rename errors throw.
+void finish(R2cOutput& output) {
+  if (!output.file.is_open()) return;
+  output.file.close();
+  if (output.partial_path.empty()) return;
+  if (std::rename(output.partial_path.c_str(), output.final_path.c_str()) != 0)
+    throw file_error(output.final_path, free_line("cannot be renamed from", output.partial_path, "-",
+                                                  std::strerror(errno)));
+}
+
 void open_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_classes) {
   // Checked before the file is created, so that a stop leaves no empty output behind.
   const HeaderComments& c = run.comments;
@@ -39,10 +63,16 @@ void open_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_
                       free_line("hdrcomment_count is", c.hdrcomment_count, "but only", c.hdrcomments.size(),
                                 "comments and", c.hdrcomment_values.size(), "values exist"));
   const std::string& name = run.fln[fln_no];
-  OutputFile& file = state.files[unit];
+  R2cOutput& output = state.files[unit];
+  // A file still open under this handle is complete: it is closed and renamed first; its
+  // write errors stop the run.
+  finish(output);
+  output.final_path = native_path(name);
+  output.partial_path = partial_path_for(output.final_path);
+  output.overflow = FieldOverflow{};
+  OutputFile& file = output.file;
   int ios = 0;
-  // A file still open under this handle is closed first; its write errors stop the run.
-  if (!file.open(native_path(name), ios)) {
+  if (!file.open(output.partial_path.empty() ? output.final_path : output.partial_path, ios)) {
     const std::string unable = free_line("Unable to open file ", first_chars(name, 40));
     const std::string on_unit = free_line("On unit ", unit);
     const std::string status = free_line("ios = ", ios);
@@ -84,17 +114,28 @@ void write_frame_line(OutputFile& file, std::int32_t frame_no, const ClockValues
   file.commit(static_cast<std::size_t>(p - start));
 }
 
-void write_rows(Run& run, OutputFile& file, std::int32_t format_no) {
+// The data rows of frame (or class) `number`; fields that do not fit are counted.
+void write_rows(Run& run, R2cOutput& output, std::int32_t number, std::int32_t format_no) {
   const std::int32_t rows = run.geometry.ycount_temp;
   const std::int32_t cols = run.geometry.xcount_temp;
   if (rows < 1) return;
   const auto count = static_cast<std::size_t>(cols > 0 ? cols : 0);
   const ValueLayout layout = value_layout(format_no);
   const std::size_t room = row_text_size(layout, count);
+  OutputFile& file = output.file;
+  FieldOverflow& overflow = output.overflow;
   for (std::int32_t row = 1; row <= rows; ++row) {
     char* out = file.reserve(room);
     const float* values = count > 0 ? run.outarray.row(row) : nullptr;
-    file.commit(format_row(values, count, layout, out));
+    RowOverflow row_overflow;
+    file.commit(format_row(values, count, layout, out, row_overflow));
+    if (row_overflow.count == 0) continue;
+    if (overflow.count == 0) {
+      overflow.frame = number;
+      overflow.row = row;
+      overflow.column = static_cast<std::int64_t>(row_overflow.first);
+    }
+    overflow.count += static_cast<std::int64_t>(row_overflow.count);
   }
 }
 
@@ -114,7 +155,8 @@ void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t 
   const auto found = state.files.find(unit);
   if (found == state.files.end() || !found->second.is_open())
     programming_error(run.console, free_line("write_r2c called for unit", unit, "which is not open"));
-  OutputFile& file = found->second;
+  R2cOutput& output = found->second;
+  OutputFile& file = output.file;
 
   const bool has_rows = (frame_no > 0 || class_no > 0) && run.geometry.ycount_temp > 0;
   if (has_rows &&
@@ -124,11 +166,11 @@ void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t 
                                              "rows of xcount_temp =", run.geometry.xcount_temp, "values"));
 
   if (frame_no > 0 && class_no == 0 && no_frames > 1) write_frame_line(file, frame_no, run.clock);
-  if (has_rows) write_rows(run, file, format_no);
+  if (has_rows) write_rows(run, output, frame_no > 0 ? frame_no : class_no, format_no);
   if (frame_no > 0 && class_no == 0) file.line(":EndFrame");
 
   if (frame_no >= no_frames && class_no >= no_classes) {
-    file.close();
+    finish(output);
     const bool by_class = no_frames < 1;
     const std::string closed = free_line("Closed unit ", unit, " Filename=  ", first_chars(run.fln[fln_no], 72), "fr #",
                                          by_class ? class_no : frame_no, by_class ? no_classes : no_frames);
@@ -139,9 +181,9 @@ void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t 
 
 void R2cWriterState::close_all() {
   std::optional<file_error> first;
-  for (auto& [unit, file] : files) {
+  for (auto& [unit, output] : files) {
     try {
-      file.close();
+      finish(output);
     } catch (const file_error& e) {
       if (!first) first = e;
     }
@@ -150,7 +192,7 @@ void R2cWriterState::close_all() {
 }
 
 void R2cWriterState::flush_quietly() noexcept {
-  for (auto& [unit, file] : files) file.flush_quietly();
+  for (auto& [unit, output] : files) output.file.flush_quietly();
 }
 
 }  // namespace vrenk

@@ -5,26 +5,48 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "common/output_file.hpp"
 #include "common/run_state.hpp"
 
 namespace vrenk {
 
+/// Data fields of one output file that were written as asterisks (a value too wide for
+/// its field, or not finite).
+struct FieldOverflow {
+  std::int64_t count = 0;
+  // Where the first one is: frame number, row and value of the row, each counted from 1.
+  std::int32_t frame = 0, row = 0;
+  std::int64_t column = 0;
+};
+
+/// One output file. It is written under `partial_path` and renamed to `final_path` when it
+/// is closed complete, so that a run that stops leaves no short file under the name.
+struct R2cOutput {
+  OutputFile file;
+  std::string final_path;    // the name; the file itself while it is being written
+  std::string partial_path;  // the name followed by ".partial"; empty: written in place
+  FieldOverflow overflow;    // of this file's frames
+  bool is_open() const { return file.is_open(); }
+};
+
 /// The output files open under their handle numbers.
 struct R2cWriterState {
   /// Files by handle number; a handle whose file was closed keeps its (closed) entry.
-  std::map<std::int32_t, OutputFile> files;
+  std::map<std::int32_t, R2cOutput> files;
 
   /// The `:CreationDate` time to write instead of the local clock (tests).
   std::optional<std::tm> creation_time_for_tests;
 
-  /// Flushes and closes every open file, at the normal end of the run. Every file is
-  /// closed even when one fails; the first failure is then thrown as `file_error`.
+  /// Flushes, closes and renames into place every open file, at the normal end of the
+  /// run. Every file is closed even when one fails; the first failure is then thrown as
+  /// `file_error`.
   void close_all();
   /// The same as `close_all`: nothing is written to an output after the run's end.
   void flush_all() { close_all(); }
-  /// Writes what is buffered as far as possible, for the stop path.
+  /// Writes what is buffered as far as possible, for the stop path; the files stay under
+  /// their ".partial" names.
   void flush_quietly() noexcept;
 };
 

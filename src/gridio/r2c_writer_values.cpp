@@ -44,7 +44,14 @@ inline void f6_2(float value, char* field) {
   while (pos >= 0) field[pos--] = ' ';
 }
 
-std::size_t row_f6_2(const float* values, std::size_t count, char* out) {
+// A field that did not fit is all asterisks, and no field that fits begins with one: its
+// first character tells, without a second look at the value.
+inline void note_field(const char* field, std::size_t index, RowOverflow& overflow) {
+  if (*field != '*') return;
+  if (overflow.count++ == 0) overflow.first = index + 1;
+}
+
+std::size_t row_f6_2(const float* values, std::size_t count, char* out, RowOverflow& overflow) {
   static constexpr char zero_cell[8] = "   0.00";
   char* p = out;
   std::size_t on_line = 0;
@@ -60,6 +67,7 @@ std::size_t row_f6_2(const float* values, std::size_t count, char* out) {
     } else {
       p[0] = ' ';
       f6_2(values[i], p + 1);
+      note_field(p + 1, i, overflow);
     }
     p += 7;
     ++on_line;
@@ -167,8 +175,14 @@ void format_value(float value, const ValueLayout& layout, char* field) {
 }
 
 std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out) {
+  RowOverflow ignored;
+  return format_row(values, count, layout, out, ignored);
+}
+
+std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out,
+                       RowOverflow& overflow) {
   if (layout.notation == ValueLayout::Notation::fixed && layout.width == 6 && layout.digits == 2)
-    return row_f6_2(values, count, out);
+    return row_f6_2(values, count, out, overflow);
   const auto width = static_cast<std::size_t>(layout.width);
   char* p = out;
   std::size_t on_line = 0;
@@ -179,6 +193,7 @@ std::size_t format_row(const float* values, std::size_t count, const ValueLayout
     }
     *p++ = ' ';
     format_value(values[i], layout, p);
+    note_field(p, i, overflow);
     p += width;
     ++on_line;
   }

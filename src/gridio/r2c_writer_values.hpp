@@ -25,9 +25,18 @@ inline constexpr std::size_t values_per_line = 9999;
 /// Characters that `format_row` writes at most for `count` values (newline included).
 std::size_t row_text_size(const ValueLayout& layout, std::size_t count);
 
+/// The fields of one row that were written as asterisks.
+struct RowOverflow {
+  std::size_t count = 0;
+  std::size_t first = 0;  // the first one's value number in the row, from 1; 0 for none
+};
+
 /// Writes one data row: each value preceded by a blank, a new line after every
 /// `values_per_line` values and at the end. Returns the number of characters written
-/// (at most `row_text_size`).
+/// (at most `row_text_size`); `overflow` tells which fields did not fit.
+std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out,
+                       RowOverflow& overflow);
+/// The same, for a caller that does not ask which fields did not fit.
 std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out);
 
 /// Writes `value` in exactly `layout.width` characters; a value too wide for the field,

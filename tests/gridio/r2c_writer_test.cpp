@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -429,13 +430,72 @@ TEST_F(r2c_writer, write_errors_are_reported_never_dropped) {
   EXPECT_THROW(frame(1, 1), file_error);
 }
 
-TEST_F(r2c_writer, flush_quietly_writes_what_is_buffered) {
+TEST_F(r2c_writer, flush_quietly_writes_what_is_buffered_under_the_partial_name) {
+  test::write_file(dir / "out.r2c", "an earlier output\n");
   header();
   frame(1);
   state.flush_quietly();
-  const auto lines = split_lines(test::read_file(dir / "out.r2c"));
+  const auto lines = split_lines(test::read_file(dir / "out.r2c.partial"));
   EXPECT_EQ(lines.back(), ":EndFrame");
   EXPECT_EQ(lines.size(), 38u + 4u);
+  EXPECT_EQ(test::read_file(dir / "out.r2c"), "an earlier output\n");
+}
+
+// An output is under its name only once it is complete: at the next header call on its
+// handle, at the closing frame call, or at the end of the run.
+TEST_F(r2c_writer, an_output_gets_its_name_when_it_is_closed_complete) {
+  test::write_file(dir / "out.r2c", "an earlier output\n");
+  run.geometry.ycount_temp = 1;
+  header();
+  frame(1);
+  EXPECT_EQ(test::read_file(dir / "out.r2c"), "an earlier output\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.r2c.partial"));
+
+  run.fln.set(fln_no, "second.r2c");
+  header();  // the next event's file: the first one is complete
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.r2c.partial"));
+  EXPECT_EQ(split_lines(test::read_file(dir / "out.r2c")).back(), ":EndFrame");
+  EXPECT_FALSE(std::filesystem::exists(dir / "second.r2c"));
+  frame(1, 1);  // the announced last frame closes it
+  EXPECT_FALSE(std::filesystem::exists(dir / "second.r2c.partial"));
+  EXPECT_EQ(split_lines(test::read_file(dir / "second.r2c")).back(), ":EndFrame");
+
+  run.fln.set(fln_no, "third.r2c");
+  header();
+  state.close_all();  // the end of the run
+  EXPECT_FALSE(std::filesystem::exists(dir / "third.r2c.partial"));
+  EXPECT_EQ(split_lines(test::read_file(dir / "third.r2c")).back(), ":endHeader" + std::string(30, ' '));
+}
+
+// Fields of asterisks are counted per file, and the first one is located by frame, row
+// and value as written; a header call starts the count afresh.
+TEST_F(r2c_writer, fields_that_do_not_fit_are_counted_and_the_first_located) {
+  header();
+  run.geometry.xcount_temp = 3;
+  run.geometry.ycount_temp = 2;
+  run.outarray.at(1, 1) = 999.99f;
+  run.outarray.at(1, 2) = 1.0f;
+  run.outarray.at(1, 3) = -99.99f;
+  run.outarray.at(2, 1) = 0.0f;
+  run.outarray.at(2, 2) = 2.0f;
+  run.outarray.at(2, 3) = 0.5f;
+  frame(1);
+  EXPECT_EQ(state.files.at(unit).overflow.count, 0);
+  run.outarray.at(2, 3) = 1000.0f;
+  run.outarray.at(1, 1) = -100.0f;  // first in the next frame: row 1 before row 2
+  frame(2);
+  run.outarray.at(1, 2) = std::nanf("");
+  frame(3);
+  const FieldOverflow& overflow = state.files.at(unit).overflow;
+  EXPECT_EQ(overflow.count, 5);
+  EXPECT_EQ(overflow.frame, 2);
+  EXPECT_EQ(overflow.row, 1);
+  EXPECT_EQ(overflow.column, 1);
+  const auto lines = output();
+  EXPECT_EQ(lines[lines.size() - 3], " ****** ****** -99.99");
+  EXPECT_EQ(lines[lines.size() - 2], "   0.00   2.00 ******");
+  header();
+  EXPECT_EQ(state.files.at(unit).overflow.count, 0);
 }
 
 }  // namespace

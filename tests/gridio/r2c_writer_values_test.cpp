@@ -195,5 +195,40 @@ TEST(r2c_writer_values, a_row_wraps_after_9999_values) {
   }
 }
 
+// Every field of asterisks in a row is counted, and the first is given by its value
+// number, also past a line break after 9999 values and in the layouts of other codes.
+TEST(r2c_writer_values, a_row_tells_which_fields_did_not_fit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::string name;
+    std::int32_t format_no;
+    std::vector<float> values;
+    std::size_t count, first;
+  };
+  std::vector<float> long_row(10001, 1.0f);
+  long_row[10000] = 1000.0f;
+  const std::vector<Case> cases = {
+      {"all fit", 9, {0.0f, 999.99f, -99.99f, 999.994f}, 0, 0},
+      {"1000 and -100", 9, {1.0f, 1000.0f, -100.0f}, 2, 2},
+      {"rounds up to 1000.00", 9, {999.996f, 1.0f}, 1, 1},
+      {"not finite", 9, {1.0f, 2.0f, nan, -inf}, 2, 3},
+      {"after the line break", 9, long_row, 1, 10001},
+      {"other fixed layout", 0, {99999.0f, 100000.0f}, 1, 2},
+      {"exponent layout", 8, {1.0e30f, nan}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ValueLayout layout = value_layout(c.format_no);
+    std::string out(row_text_size(layout, c.values.size()), '?');
+    RowOverflow overflow;
+    out.resize(format_row(c.values.data(), c.values.size(), layout, out.data(), overflow));
+    EXPECT_EQ(overflow.count, c.count);
+    EXPECT_EQ(overflow.first, c.first);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '*')),
+              c.count * static_cast<std::size_t>(layout.width));
+  }
+}
+
 }  // namespace
 }  // namespace vrenk

@@ -1,0 +1,50 @@
+#include "driver/event_report.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/console.hpp"
+
+namespace vrenk {
+
+namespace {
+
+void warn(Run& run, std::string_view text) {
+  run.console.line(text);
+  if (run.debug_log.is_open()) run.debug_log.line(text);
+}
+
+// "YYYY/MM/DD HH:00": the year in at least 4 digits, the others in 2.
+std::string stamp_text(const FrameStamp& stamp) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:00", static_cast<int>(stamp.year),
+                static_cast<int>(stamp.month), static_cast<int>(stamp.day), static_cast<int>(stamp.hour));
+  return text;
+}
+
+}  // namespace
+
+void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour) {
+  if (unit.frames_counted <= unit.frames_read) return;
+  const std::int64_t unread = unit.frames_counted - unit.frames_read;
+  warn(run, "WARNING: " + std::to_string(unread) + " of " + std::to_string(unit.frames_counted) + " frames of " +
+                name + " were not read");
+  if (!unit.file || !unit.file->is_open()) return;  // nothing waits: the file has ended
+  std::string next = "the next, stamped " + stamp_text(unit.waiting_stamp) + ", is due at hour " +
+                     std::to_string(unit.frameHour);
+  if (unit.frameHour > last_hour)
+    next += ", after the event's last hour " + std::to_string(last_hour);
+  else
+    next += ", which had passed when it was reached at hour " + std::to_string(unit.waiting_found_at);
+  warn(run, next);
+}
+
+void report_overflowing_values(Run& run, const FieldOverflow& overflow, const std::string& name) {
+  if (overflow.count == 0) return;
+  warn(run, "WARNING: " + std::to_string(overflow.count) + " values of " + name +
+                " did not fit their field and were written as asterisks; the first is in frame " +
+                std::to_string(overflow.frame) + ", row " + std::to_string(overflow.row) + ", column " +
+                std::to_string(overflow.column));
+}
+
+}  // namespace vrenk

@@ -1,0 +1,22 @@
+#pragma once
+// Warnings at the end of an event about what its run lost without stopping: input frames
+// that were never read, and output values written as asterisks. Both go to the console
+// and to the debug log; the run goes on.
+#include <cstdint>
+#include <string>
+
+#include "common/run_state.hpp"
+#include "gridio/r2c_reader_state.hpp"
+#include "gridio/r2c_writer.hpp"
+
+namespace vrenk {
+
+/// The frames of the input file `name` (read under `unit`) that its header's count scan
+/// found but the event did not read, and why the next one was not read when it waits.
+/// `last_hour` is the event's last hour.
+void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour);
+
+/// The values of the output file `name` that did not fit their field.
+void report_overflowing_values(Run& run, const FieldOverflow& overflow, const std::string& name);
+
+}  // namespace vrenk
