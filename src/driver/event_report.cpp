@@ -27,11 +27,11 @@ std::string stamp_text(const FrameStamp& stamp) {
 void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour) {
   if (unit.frames_counted <= unit.frames_read) return;
   const std::int64_t unread = unit.frames_counted - unit.frames_read;
-  warn(run, "WARNING: " + std::to_string(unread) + " of " + std::to_string(unit.frames_counted) + " frames of " +
-                name + " were not read");
+  warn(run, "WARNING: " + std::to_string(unread) + " of " + std::to_string(unit.frames_counted) + " frames of " + name +
+                " were not read");
   if (!unit.file || !unit.file->is_open()) return;  // nothing waits: the file has ended
-  std::string next = "the next, stamped " + stamp_text(unit.waiting_stamp) + ", is due at hour " +
-                     std::to_string(unit.frameHour);
+  std::string next =
+      "the next, stamped " + stamp_text(unit.waiting_stamp) + ", is due at hour " + std::to_string(unit.frameHour);
   if (unit.frameHour > last_hour)
     next += ", after the event's last hour " + std::to_string(last_hour);
   else

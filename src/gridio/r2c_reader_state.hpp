@@ -17,15 +17,14 @@ namespace vrenk {
 
 /// One file handle of the reader.
 struct R2cUnit {
-  std::int64_t frameHour = 0;          // hour number of the frame to be read next
-  std::unique_ptr<LineReader> file;    // made at the handle's first open (1 MB buffer each)
-  std::int32_t xcount = 0, ycount = 0; // the file's frame dimensions; a negative count is 0
-  std::unique_ptr<FramePrefetcher> ahead;  // reads the file's next frames while the run works
+  std::int64_t frameHour = 0;           // hour number of the frame to be read next
+  std::unique_ptr<LineReader> file;     // made at the handle's first open (1 MB buffer each)
+  std::int32_t xcount = 0, ycount = 0;  // the file's frame dimensions; a negative count is 0
   // What the end of an event reports about frames that were never read.
-  std::int64_t frames_counted = 0;     // frame lines found by the header's count scan
-  std::int64_t frames_read = 0;        // frames read in frame mode since the header read
-  FrameStamp waiting_stamp;            // stamp of the frame to be read next (hour: frameHour)
-  std::int64_t waiting_found_at = 0;   // hour of the call whose read-ahead found that frame
+  std::int64_t frames_counted = 0;    // frame lines found by the header's count scan
+  std::int64_t frames_read = 0;       // frames read in frame mode since the header read
+  FrameStamp waiting_stamp;           // stamp of the frame to be read next (hour: frameHour)
+  std::int64_t waiting_found_at = 0;  // hour of the call whose read-ahead found that frame
 };
 
 struct R2cReaderState {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +50,8 @@ void finish(R2cOutput& output) {
   output.file.close();
   if (output.partial_path.empty()) return;
   if (std::rename(output.partial_path.c_str(), output.final_path.c_str()) != 0)
-    throw file_error(output.final_path, free_line("cannot be renamed from", output.partial_path, "-",
-                                                  std::strerror(errno)));
+    throw file_error(output.final_path,
+                     free_line("cannot be renamed from", output.partial_path, "-", std::strerror(errno)));
 }
 
 void open_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_classes) {
