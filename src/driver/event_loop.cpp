@@ -106,9 +106,9 @@ bool same_file(const std::string& a, const std::string& b) {
 // The output file is created afresh: an input of the event, or a debug file, that it
 // named would be lost or mixed with the output.
 void refuse_output_over_other_files(Run& run) {
-  const std::string& output = run.fln[10];
-  for (const std::string& other :
-       {run.fln[99], run.fln[3], run.fln[65], run.fln[68], run.debug_log.path(), run.daily_vs_hrly.path()})
+  const std::string& output = run.fln[kOutputSlot];
+  for (const std::string& other : {run.fln[99], run.fln[3], run.fln[kHourlySlot], run.fln[kDailySlot],
+                                   run.debug_log.path(), run.daily_vs_hrly.path()})
     if (same_file(output, other))
       fatal(run.console, {free_line("ERROR: the output file", output, "is the file", other, "of this run"),
                           "Creating it would destroy that file",
@@ -145,17 +145,15 @@ void run_event(Session& session) {
   timer(run, jz, time, session.day_of_year);
 
   bool found = false;
-  read_r2c(run, session.reader, 295, 65, '1', jz, found);
-  console.line(free_line("Finished reading the header in ", first_chars(run.fln[65], 40)));
-  session.merge.hourly_stamp = run.nextframe;
-  read_r2c(run, session.reader, 298, 68, '1', jz, found);
-  console.line(free_line("Finished reading the header in ", first_chars(run.fln[68], 40)));
-  session.merge.daily_stamp = run.nextframe;
+  read_r2c(run, session.reader, kHourlyUnit, kHourlySlot, '1', jz, found);
+  console.line(free_line("Finished reading the header in ", first_chars(run.fln[kHourlySlot], 40)));
+  read_r2c(run, session.reader, kDailyUnit, kDailySlot, '1', jz, found);
+  console.line(free_line("Finished reading the header in ", first_chars(run.fln[kDailySlot], 40)));
 
   fill_output_header(run);
-  console.line(free_line("writing the header in", first_chars(run.fln[10], 40)));
+  console.line(free_line("writing the header in", first_chars(run.fln[kOutputSlot], 40)));
   refuse_output_over_other_files(run);
-  write_r2c(run, session.writer, 40, 10, 9000, 1, 0, 0, 1);
+  write_r2c(run, session.writer, kOutputUnit, kOutputSlot, kOutputFrames, 1, 0, 0, 1);
 
   // Every hour of the event's year, the last one included, so that the event's last day
   // reaches its day end and its frames are written.
@@ -169,10 +167,10 @@ void run_event(Session& session) {
 
   // What this event lost without stopping: a run that read few of its frames, or wrote
   // values its readers cannot read, must not look like a success.
-  report_unread_frames(run, session.reader.units[295], run.fln[65], year_hours);
-  report_unread_frames(run, session.reader.units[298], run.fln[68], year_hours);
-  if (const auto output = session.writer.files.find(40); output != session.writer.files.end())
-    report_overflowing_values(run, output->second.overflow, run.fln[10]);
+  report_unread_frames(run, session.reader.units[kHourlyUnit], run.fln[kHourlySlot], year_hours);
+  report_unread_frames(run, session.reader.units[kDailyUnit], run.fln[kDailySlot], year_hours);
+  if (const auto output = session.writer.files.find(kOutputUnit); output != session.writer.files.end())
+    report_overflowing_values(run, output->second.overflow, run.fln[kOutputSlot]);
 }
 
 }  // namespace

@@ -16,42 +16,31 @@ namespace vrenk {
 
 namespace {
 
-constexpr std::int32_t kHourlyUnit = 295;
-constexpr std::int32_t kHourlySlot = 65;
-constexpr std::int32_t kDailyUnit = 298;
-constexpr std::int32_t kDailySlot = 68;
-constexpr std::int32_t kOutputUnit = 40;
-constexpr std::int32_t kOutputSlot = 10;
-
 float value_at(const std::vector<float>& array, std::size_t index) {
   return index < array.size() ? array[index] : 0.0f;
 }
 
-// Reads the frame of one input file that is due at `jz`; the file's own stamp goes in
-// and out of the reader's shared stamp, so each file keeps the stamp of its next frame.
-bool read_due_frame(Session& session, std::int32_t unit, std::int32_t slot, std::int32_t jz, FrameStamp& stamp) {
-  Run& run = session.run;
-  run.nextframe = stamp;
-  bool found = false;
-  read_r2c(run, session.reader, unit, slot, '0', jz, found);
-  stamp = run.nextframe;
-  return found;
-}
-
-// Copies the run's grid out of `inarray`, whose rows may be wider than the run's grid.
-void copy_frame(Run& run, const MergeState& merge, float* target) {
-  if (run.inarray.rows() < merge.rows || run.inarray.cols() < merge.cols)
-    fatal(run.console, {"Programming error", "the frame buffer is smaller than the grid of the run",
-                        "Program aborted due to programming error"});
+// Copies the run's grid out of a frame on its file's own grid: cells beyond the file's
+// grid are 0.
+void copy_frame(const GridArray& frame, const MergeState& merge, float* target) {
   const auto cols = static_cast<std::size_t>(merge.cols);
   if (cols == 0) return;  // a grid without columns has no cells, and its arrays no storage
-  for (std::int32_t row = 1; row <= merge.rows; ++row)
-    std::memcpy(target + static_cast<std::size_t>(row - 1) * cols, run.inarray.row(row), cols * sizeof(float));
+  const auto frame_cols = std::min(cols, static_cast<std::size_t>(std::max(frame.cols(), 0)));
+  for (std::int32_t row = 1; row <= merge.rows; ++row) {
+    float* out = target + static_cast<std::size_t>(row - 1) * cols;
+    std::size_t copied = 0;
+    if (row <= frame.rows() && frame_cols > 0) {
+      std::memcpy(out, frame.row(row), frame_cols * sizeof(float));
+      copied = frame_cols;
+    }
+    std::fill(out + copied, out + cols, 0.0f);
+  }
 }
 
-void daily_line(Run& run, const MergeState& merge, std::int32_t jz) {
+// `next` is the stamp of the file's next frame, as the reader holds it after the read.
+void daily_line(Run& run, const MergeState& merge, std::int32_t jz, const FrameStamp& next) {
   std::string text = pad_left("daily", 10);
-  const FrameStamp& s = merge.daily_stamp;
+  const FrameStamp& s = next;
   append_int(text, s.year, 8);
   append_int(text, s.month, 8);
   append_int(text, s.day, 8);
@@ -63,9 +52,9 @@ void daily_line(Run& run, const MergeState& merge, std::int32_t jz) {
   run.debug_log.line(text);
 }
 
-void hourly_line(Run& run, const MergeState& merge, std::int32_t jz, std::int32_t slot) {
+void hourly_line(Run& run, const MergeState& merge, std::int32_t jz, std::int32_t slot, const FrameStamp& next) {
   std::string text = pad_left("hourly", 10);
-  const FrameStamp& s = merge.hourly_stamp;
+  const FrameStamp& s = next;
   append_int(text, s.year, 8);
   append_int(text, s.month, 8);
   append_int(text, s.day, 8);
@@ -89,8 +78,8 @@ void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
   run.debug_log.line(text);
 }
 
-// Scales and writes the day's frames; hours whose merged frame has no cell above 0 are
-// not written. The clock is left as it was: the frames borrow it only for their stamps.
+// Scales and writes the day's frames, each with the stamp of the hourly frame it was made
+// from; hours whose merged frame has no cell above 0 are not written.
 void end_of_day(Session& session, std::int32_t jz) {
   Run& run = session.run;
   MergeState& merge = session.merge;
@@ -102,7 +91,6 @@ void end_of_day(Session& session, std::int32_t jz) {
     merge.array_temp[i] = merge.hourly_sum[i] > 0.0f ? merge.daily_field[i] / merge.hourly_sum[i] : 1.0f;
   std::fill(merge.daily_field.begin(), merge.daily_field.end(), 0.0f);
 
-  const ClockValues clock = run.clock;
   float* out = run.outarray.cells().data();
   for (std::int32_t h = 1; h <= 24; ++h) {
     // A slot without a frame gives a frame without a value above 0: nothing to write.
@@ -115,19 +103,13 @@ void end_of_day(Session& session, std::int32_t jz) {
     }
     if (!any_above_zero) continue;
     const FrameStamp& stamp = merge.slot_stamp[static_cast<std::size_t>(h)];
-    run.clock.clock_year = stamp.year;
-    run.clock.clock_month = stamp.month;
-    run.clock.clock_day = stamp.day;
-    run.clock.clock_hour = stamp.hour;
     ++merge.frame_no;
     frame_line(run, merge, stamp);
     // The output's frames always have the rows and columns of its header and of the merge,
     // whatever grid an input file declared.
-    run.geometry.xcount_temp = merge.cols;
-    run.geometry.ycount_temp = merge.rows;
-    write_r2c(run, session.writer, kOutputUnit, kOutputSlot, 9000, 0, merge.frame_no, 0, 9);
+    write_frame(run, session.writer, kOutputUnit, kOutputSlot, kOutputFrames, merge.frame_no, stamp,
+                FrameValues{run.outarray, merge.rows, merge.cols}, kOutputLayout);
   }
-  run.clock = clock;
 }
 
 }  // namespace
@@ -158,19 +140,19 @@ void merge_step(Session& session, std::int32_t jz) {
 
   if (day_start) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
 
-  if (read_due_frame(session, kDailyUnit, kDailySlot, jz, merge.daily_stamp)) {
-    copy_frame(run, merge, merge.daily_field.data());
-    daily_line(run, merge, jz);
+  R2cReaderState& reader = session.reader;
+  if (const FrameRead daily = read_frame(run, reader, kDailyUnit, kDailySlot, jz)) {
+    copy_frame(*daily.values, merge, merge.daily_field.data());
+    daily_line(run, merge, jz, reader.units[kDailyUnit].waiting_stamp);
     if (day_start) run.debug_log.line("");
   }
 
   float* slot_values = merge.hourly_slots.data() + static_cast<std::size_t>(slot - 1) * cells;
-  const FrameStamp stamp_of_frame = merge.hourly_stamp;  // the stamp of the frame this call reads
-  if (read_due_frame(session, kHourlyUnit, kHourlySlot, jz, merge.hourly_stamp)) {
-    copy_frame(run, merge, slot_values);
+  if (const FrameRead hourly = read_frame(run, reader, kHourlyUnit, kHourlySlot, jz)) {
+    copy_frame(*hourly.values, merge, slot_values);
     for (std::size_t i = 0; i < cells; ++i) merge.hourly_sum[i] += slot_values[i];
-    hourly_line(run, merge, jz, slot);
-    merge.slot_stamp[static_cast<std::size_t>(slot)] = stamp_of_frame;
+    hourly_line(run, merge, jz, slot, reader.units[kHourlyUnit].waiting_stamp);
+    merge.slot_stamp[static_cast<std::size_t>(slot)] = hourly.stamp;
     merge.slot_filled[static_cast<std::size_t>(slot)] = true;
   } else {
     merge.slot_filled[static_cast<std::size_t>(slot)] = false;

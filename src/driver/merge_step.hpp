@@ -12,6 +12,16 @@ namespace vrenk {
 
 struct Session;
 
+// The handles and file-name slots of the merge's three files, and how the output is written.
+inline constexpr std::int32_t kHourlyUnit = 295;  // hourly input, file name in slot 65
+inline constexpr std::int32_t kHourlySlot = 65;
+inline constexpr std::int32_t kDailyUnit = 298;  // daily input, file name in slot 68
+inline constexpr std::int32_t kDailySlot = 68;
+inline constexpr std::int32_t kOutputUnit = 40;  // merged output, file name in slot 10
+inline constexpr std::int32_t kOutputSlot = 10;
+inline constexpr std::int32_t kOutputFrames = 9000;  // frames announced: the file is closed by the run, not by a count
+inline constexpr std::int32_t kOutputLayout = 9;     // value layout of the output rows
+
 struct MergeState {
   // Work arrays on the run's grid (rows x columns), allocated once for the run.
   std::vector<float> hourly_slots;  // 24 layers of rows x columns, slot h at (h - 1) * cells
@@ -21,8 +31,6 @@ struct MergeState {
   std::int32_t rows = 0;
   std::int32_t cols = 0;
 
-  FrameStamp hourly_stamp;  // last stamp the reader reported for the hourly file
-  FrameStamp daily_stamp;   // ... and for the daily file
   std::array<FrameStamp, 25> slot_stamp{};  // entries 1 to 24: stamp of the frame in that slot
   // Entries 1 to 24: whether the slot holds the frame of its hour today. A slot without
   // one counts as all zeros, without being filled with them every hour.

@@ -57,6 +57,12 @@ void refuse_grid_beyond_file(Run& run, const R2cUnit& unit, const std::string& n
                       " Stopped in read_r2c: grid larger than its file"});
 }
 
+void check_unit(Run& run, std::int32_t unit) {
+  if (unit < 1 || unit > R2cReaderState::max_unit)
+    fatal(run.console, {free_line("read_r2c: unit number", unit, "is outside 1 to", R2cReaderState::max_unit),
+                        "Program aborted in read_r2c"});
+}
+
 bool differs(float a, float b) { return std::fabs(a - b) > 0.001f; }
 
 // The header's grid against the run's grid; only warnings, the run goes on.
@@ -94,8 +100,8 @@ void check_grid(Run& run, const R2cHeader& header, const std::string& name) {
 
 [[noreturn]] void frame_parse_error(Console& console, const std::string& name, std::string_view line) {
   const std::string file = free_line("FILE=", name);
-  fatal(console, {"ERROR parsing " + name, "   in line: " + std::string(trim_right(line)), file,
-                  " Stopped in read_r2c @ 208"});
+  fatal(console,
+        {"ERROR parsing " + name, "   in line: " + std::string(trim_right(line)), file, " Stopped in read_r2c @ 208"});
 }
 
 void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no) {
@@ -209,9 +215,16 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   ensure_frame_buffer(run, unit.ycount, unit.xcount);
   geometry.xcount_temp = unit.xcount;
   geometry.ycount_temp = unit.ycount;
+  unit.holds_ahead = false;
   if (state.read_ahead && header.frame_count > 0) {
     if (!unit.ahead) unit.ahead = std::make_unique<FramePrefetcher>();
-    unit.ahead->start(file, unit.ycount, unit.xcount);  // when it cannot, frames are read when due
+    // When it cannot, the frames are read when they are due, into the unit's own buffer.
+    if (unit.ahead->start(file, unit.ycount, unit.xcount)) return;
+  }
+  try {
+    unit.frame.create(unit.ycount, unit.xcount);
+  } catch (const std::bad_alloc&) {
+    fatal(console, {"Error with allocation of inarray in read_r2c"});
   }
 }
 
@@ -252,47 +265,54 @@ void close_at_end(Run& run, R2cUnit& unit, std::int32_t unit_no, const std::stri
 // The frame read ahead for this file: its errors surface now, at the hour that takes it.
 // Returns false when the file ended after it.
 bool take_frame_read_ahead(Run& run, R2cReaderState& state, R2cUnit& unit, std::int32_t unit_no,
-                           const std::string& name, bool& found) {
+                           const std::string& name) {
   FrameAhead& frame = unit.ahead->front();
+  unit.holds_ahead = true;
   if (frame.error) std::rethrow_exception(frame.error);
   if (frame.bad_row != 0) bad_row_stop(run.console, unit, unit_no, name, frame.bad_row);
-  copy_into_inarray(run.inarray, frame.values);
-  found = true;
-  ++unit.frames_read;
   if (!frame.next_found) return false;
   state.line = frame.next_line;
-  unit.ahead->pop();
   split_line(state.line, state.keyword_line.keyword, state.keyword_line.value);
   return true;
 }
 
-void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no, std::int32_t hour,
-                bool& found) {
+}  // namespace
+
+FrameRead read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no, std::int32_t hour) {
+  check_unit(run, unit_no);
   R2cUnit& unit = state.units[static_cast<std::size_t>(unit_no)];
-  ensure_frame_buffer(run, unit.ycount, unit.xcount);
-  run.geometry.xcount_temp = unit.xcount;
-  run.geometry.ycount_temp = unit.ycount;
-  if (hour != unit.frameHour) return;  // no frame of this file is due at this hour
-  if (!unit.file || !unit.file->is_open()) return;  // the file ended before
+  if (hour != unit.frameHour) return {};               // no frame of this file is due at this hour
+  if (!unit.file || !unit.file->is_open()) return {};  // the file ended before
   LineReader& file = *unit.file;
   Console& console = run.console;
   const std::string& name = run.fln[fln_no];
+  state.frame_header.reset_time();
 
+  // The frame handed out by the last call is done with.
+  if (unit.holds_ahead) unit.ahead->pop();
+  unit.holds_ahead = false;
+
+  FrameRead read;
+  read.stamp = unit.waiting_stamp;
   std::string& line = state.line;
   std::string& keyword = state.keyword_line.keyword;  // reused: nothing is allocated per frame
   std::string& value = state.keyword_line.value;
+  bool next_found = true;
   if (unit.ahead && unit.ahead->running()) {
-    if (!take_frame_read_ahead(run, state, unit, unit_no, name, found)) return close_at_end(run, unit, unit_no, name);
+    next_found = take_frame_read_ahead(run, state, unit, unit_no, name);
+    read.values = &unit.ahead->front().values;
   } else {
-    if (const std::int32_t row = read_frame_rows(file, run.inarray, unit.ycount, unit.xcount); row != 0)
+    if (const std::int32_t row = read_frame_rows(file, unit.frame, unit.ycount, unit.xcount); row != 0)
       bad_row_stop(console, unit, unit_no, name, row);
-    found = true;
-    ++unit.frames_read;
+    read.values = &unit.frame;
 
     // Read ahead to the next frame line: only one that starts in the line's first column.
     std::string_view raw;
     for (;;) {
-      if (!file.next_colon_line(raw)) return close_at_end(run, unit, unit_no, name);
+      if (!file.next_colon_line(raw)) {
+        next_found = false;
+        break;
+      }
       if (raw[0] != ':') continue;
       line.assign(raw.substr(0, line_capacity));
       split_line(line, keyword, value);
@@ -300,26 +320,36 @@ void read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int3
       if (keyword == ":frame") break;
     }
   }
+  ++unit.frames_read;
+  if (!next_found) {
+    close_at_end(run, unit, unit_no, name);
+    return read;
+  }
   FrameHeader& frame = state.frame_header;
   if (!parse_frame_line(value, frame, ValueSource{console, name, line})) frame_parse_error(console, name, line);
-  run.nextframe = FrameStamp{frame.year, frame.month, frame.day, frame.hour};
+  unit.waiting_stamp = FrameStamp{frame.year, frame.month, frame.day, frame.hour};
   unit.frameHour = hour_number(frame, state.ref_day, state.ref_hour);
-  unit.waiting_stamp = run.nextframe;
   unit.waiting_found_at = hour;
+  return read;
 }
-
-}  // namespace
 
 void read_r2c(Run& run, R2cReaderState& state, std::int32_t unit, std::int32_t fln_no, char mode, std::int32_t hour,
               bool& found) {
-  if (unit < 1 || unit > R2cReaderState::max_unit)
-    fatal(run.console, {free_line("read_r2c: unit number", unit, "is outside 1 to", R2cReaderState::max_unit),
-                        "Program aborted in read_r2c"});
+  check_unit(run, unit);
   state.frame_header.reset_time();
-  if (mode == '1')
+  if (mode == '1') {
     read_header(run, state, unit, fln_no);
-  else
-    read_frame(run, state, unit, fln_no, hour, found);
+    return;
+  }
+  const R2cUnit& record = state.units[static_cast<std::size_t>(unit)];
+  ensure_frame_buffer(run, record.ycount, record.xcount);
+  run.geometry.xcount_temp = record.xcount;
+  run.geometry.ycount_temp = record.ycount;
+  const FrameRead read = read_frame(run, state, unit, fln_no, hour);
+  if (!read) return;
+  copy_into_inarray(run.inarray, *read.values);
+  found = true;
+  if (record.file->is_open()) run.nextframe = record.waiting_stamp;
 }
 
 }  // namespace vrenk

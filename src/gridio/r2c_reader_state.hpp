@@ -7,19 +7,23 @@
 #include <thread>
 #include <vector>
 
+#include "common/grid_array.hpp"
 #include "common/line_reader.hpp"
 #include "common/run_state.hpp"
-#include "gridio/frame_prefetcher.hpp"
 #include "event/keyword_line.hpp"
+#include "gridio/frame_prefetcher.hpp"
 #include "gridio/r2c_format.hpp"
 
 namespace vrenk {
 
 /// One file handle of the reader.
 struct R2cUnit {
-  std::int64_t frameHour = 0;           // hour number of the frame to be read next
-  std::unique_ptr<LineReader> file;     // made at the handle's first open (1 MB buffer each)
-  std::int32_t xcount = 0, ycount = 0;  // the file's frame dimensions; a negative count is 0
+  std::int64_t frameHour = 0;              // hour number of the frame to be read next
+  std::unique_ptr<LineReader> file;        // made at the handle's first open (1 MB buffer each)
+  std::int32_t xcount = 0, ycount = 0;     // the file's frame dimensions; a negative count is 0
+  GridArray frame;                         // the frame read last, when it is not read ahead
+  std::unique_ptr<FramePrefetcher> ahead;  // reads the file's next frames while the run works
+  bool holds_ahead = false;                // the run holds the front frame read ahead
   // What the end of an event reports about frames that were never read.
   std::int64_t frames_counted = 0;    // frame lines found by the header's count scan
   std::int64_t frames_read = 0;       // frames read in frame mode since the header read

@@ -95,29 +95,29 @@ char* put_int(char* p, std::int64_t value, int width) {
 }
 
 // :Frame, the frame number twice, and the stamp "year/month/day hour:00:00.000".
-void write_frame_line(OutputFile& file, std::int32_t frame_no, const ClockValues& clock) {
+void write_frame_line(OutputFile& file, std::int32_t frame_no, const FrameStamp& stamp) {
   char* const start = file.reserve(80);
   char* p = start;
   std::memcpy(p, ":Frame", 6);
   p = put_int(p + 6, frame_no, 10);
   p = put_int(p, frame_no, 10);
   std::memcpy(p, "   \"", 4);
-  p = put_int(p + 4, clock.clock_year, 4);
+  p = put_int(p + 4, stamp.year, 4);
   *p++ = '/';
-  p = put_int(p, clock.clock_month, clock.clock_month < 10 ? 1 : 2);
+  p = put_int(p, stamp.month, stamp.month < 10 ? 1 : 2);
   *p++ = '/';
-  p = put_int(p, clock.clock_day, clock.clock_day < 10 ? 1 : 2);
+  p = put_int(p, stamp.day, stamp.day < 10 ? 1 : 2);
   *p++ = ' ';
-  p = put_int(p, clock.clock_hour, 2);
+  p = put_int(p, stamp.hour, 2);
   std::memcpy(p, ":00:00.000\"\n", 12);
   p += 12;
   file.commit(static_cast<std::size_t>(p - start));
 }
 
 // The data rows of frame (or class) `number`; fields that do not fit are counted.
-void write_rows(Run& run, R2cOutput& output, std::int32_t number, std::int32_t format_no) {
-  const std::int32_t rows = run.geometry.ycount_temp;
-  const std::int32_t cols = run.geometry.xcount_temp;
+void write_rows(const FrameValues& frame, R2cOutput& output, std::int32_t number, std::int32_t format_no) {
+  const std::int32_t rows = frame.rows;
+  const std::int32_t cols = frame.cols;
   if (rows < 1) return;
   const auto count = static_cast<std::size_t>(cols > 0 ? cols : 0);
   const ValueLayout layout = value_layout(format_no);
@@ -126,7 +126,7 @@ void write_rows(Run& run, R2cOutput& output, std::int32_t number, std::int32_t f
   FieldOverflow& overflow = output.overflow;
   for (std::int32_t row = 1; row <= rows; ++row) {
     char* out = file.reserve(room);
-    const float* values = count > 0 ? run.outarray.row(row) : nullptr;
+    const float* values = count > 0 ? frame.values.row(row) : nullptr;
     RowOverflow row_overflow;
     file.commit(format_row(values, count, layout, out, row_overflow));
     if (row_overflow.count == 0) continue;
@@ -139,36 +139,24 @@ void write_rows(Run& run, R2cOutput& output, std::int32_t number, std::int32_t f
   }
 }
 
-}  // namespace
-
-void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
-               std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no) {
-  if (no_frames > 1 && no_classes > 1)
-    fatal(run.console, {"Programming error", "no_frames > 1  and  no_classes > 1", "This is not allowed", "",
-                        "Program aborted due to programming error"});
-
-  if (frame_no == 0 && class_no == 0) {
-    open_output(run, state, unit, fln_no, no_classes);
-    return;
-  }
-
+// Appends frame or class `frame_no`/`class_no` of an open file, and closes the file after
+// its last announced frame or class.
+void append(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
+            std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no,
+            const FrameStamp& stamp, const FrameValues& frame) {
   const auto found = state.files.find(unit);
   if (found == state.files.end() || !found->second.is_open())
     programming_error(run.console, free_line("write_r2c called for unit", unit, "which is not open"));
   R2cOutput& output = found->second;
   OutputFile& file = output.file;
-
-  const bool has_rows = (frame_no > 0 || class_no > 0) && run.geometry.ycount_temp > 0;
-  if (has_rows &&
-      (run.outarray.rows() < run.geometry.ycount_temp || run.outarray.cols() < std::max(run.geometry.xcount_temp, 0)))
-    programming_error(run.console, free_line("outarray holds", run.outarray.rows(), "rows of", run.outarray.cols(),
-                                             "values, fewer than ycount_temp =", run.geometry.ycount_temp,
-                                             "rows of xcount_temp =", run.geometry.xcount_temp, "values"));
-
-  if (frame_no > 0 && class_no == 0 && no_frames > 1) write_frame_line(file, frame_no, run.clock);
-  if (has_rows) write_rows(run, output, frame_no > 0 ? frame_no : class_no, format_no);
+  const bool has_rows = (frame_no > 0 || class_no > 0) && frame.rows > 0;
+  if (has_rows && (frame.values.rows() < frame.rows || frame.values.cols() < std::max(frame.cols, 0)))
+    programming_error(run.console, free_line("outarray holds", frame.values.rows(), "rows of", frame.values.cols(),
+                                             "values, fewer than ycount_temp =", frame.rows,
+                                             "rows of xcount_temp =", frame.cols, "values"));
+  if (frame_no > 0 && class_no == 0 && no_frames > 1) write_frame_line(file, frame_no, stamp);
+  if (has_rows) write_rows(frame, output, frame_no > 0 ? frame_no : class_no, format_no);
   if (frame_no > 0 && class_no == 0) file.line(":EndFrame");
-
   if (frame_no >= no_frames && class_no >= no_classes) {
     finish(output);
     const bool by_class = no_frames < 1;
@@ -177,6 +165,33 @@ void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t 
     run.debug_log.line(closed);
     run.console.line(closed);
   }
+}
+
+void check_counts(Run& run, std::int32_t no_frames, std::int32_t no_classes) {
+  if (no_frames > 1 && no_classes > 1)
+    fatal(run.console, {"Programming error", "no_frames > 1  and  no_classes > 1", "This is not allowed", "",
+                        "Program aborted due to programming error"});
+}
+
+}  // namespace
+
+void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
+               std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no) {
+  check_counts(run, no_frames, no_classes);
+  if (frame_no == 0 && class_no == 0) {
+    open_output(run, state, unit, fln_no, no_classes);
+    return;
+  }
+  const ClockValues& clock = run.clock;
+  append(run, state, unit, fln_no, no_frames, no_classes, frame_no, class_no, format_no,
+         FrameStamp{clock.clock_year, clock.clock_month, clock.clock_day, clock.clock_hour},
+         FrameValues{run.outarray, run.geometry.ycount_temp, run.geometry.xcount_temp});
+}
+
+void write_frame(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
+                 std::int32_t frame_no, const FrameStamp& stamp, const FrameValues& frame, std::int32_t format_no) {
+  check_counts(run, no_frames, 0);
+  append(run, state, unit, fln_no, no_frames, 0, frame_no, 0, format_no, stamp, frame);
 }
 
 void R2cWriterState::close_all() {

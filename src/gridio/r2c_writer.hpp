@@ -50,13 +50,27 @@ struct R2cWriterState {
   void flush_quietly() noexcept;
 };
 
+/// The values of one frame to write: the first `rows` rows and `cols` columns of `values`.
+struct FrameValues {
+  const GridArray& values;
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+};
+
 /// Header mode (`frame_no` 0 and `class_no` 0) creates the file named in `run.fln[fln_no]`
 /// under `unit` and writes its header. Otherwise one frame (`frame_no` above 0) or one
 /// class grid (`class_no` above 0) of `run.outarray` is appended in the layout of
 /// `format_no`, and the file is closed after the last announced frame or class.
 /// Stops the run (`fatal_stop`) on a programming error or a file that cannot be opened;
 /// write errors throw `file_error`.
+/// Frames borrow their stamp from the model clock and their size from `xcount_temp` and
+/// `ycount_temp`.
 void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
                std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no);
+
+/// Frame mode with the frame's stamp and values given: appends frame `frame_no` (above 0)
+/// of the file open on `unit`, as `write_r2c` does.
+void write_frame(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
+                 std::int32_t frame_no, const FrameStamp& stamp, const FrameValues& frame, std::int32_t format_no);
 
 }  // namespace vrenk
