@@ -1,5 +1,6 @@
 #include "csv_tables.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include "text_format.hpp"
@@ -47,6 +48,9 @@ void write_cells(std::ostream& out, const SeasonReport& report) {
          "days_ratio_outside_0.5_1.5,days_ratio_outside_0.2_2.0\n";
   const GridDefinition& grid = report.grid;
   const CellTotals& t = report.cells;
+  // Cell centres lie half a cell in from the origin: one digit more than the grid's own.
+  const int x_decimals = std::min(9, std::max(decimals_of(grid.xorigin), decimals_of(grid.xdelta)) + 1);
+  const int y_decimals = std::min(9, std::max(decimals_of(grid.yorigin), decimals_of(grid.ydelta)) + 1);
   for (std::int32_t row = 1; row <= report.rows; ++row) {
     // Row 1 is the frame's first data row, whose cells lie half a cell above the origin.
     const double y = static_cast<double>(grid.yorigin) + (row - 0.5) * static_cast<double>(grid.ydelta);
@@ -54,7 +58,7 @@ void write_cells(std::ostream& out, const SeasonReport& report) {
       const double x = static_cast<double>(grid.xorigin) + (col - 0.5) * static_cast<double>(grid.xdelta);
       const std::size_t i = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(report.cols) +
                             static_cast<std::size_t>(col - 1);
-      out << row << ',' << col << ',' << coordinate(x) << ',' << coordinate(y) << ',' << exact_number(t.daily[i])
+      out << row << ',' << col << ',' << coordinate(x, x_decimals) << ',' << coordinate(y, y_decimals) << ',' << exact_number(t.daily[i])
           << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
           << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i]
           << ',' << t.days_outside_02_20[i] << '\n';

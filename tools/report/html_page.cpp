@@ -217,21 +217,16 @@ void write_maps(std::ostream& out, const Page& page) {
   if (r.cell_count() == 0) return;
   const CellTotals& c = r.cells;
   std::vector<double> outside(c.days_outside_05_15.begin(), c.days_outside_05_15.end());
-  double rain_top = 0;
-  double loss_top = 0;
-  double days_top = 0;
-  for (std::size_t i = 0; i < r.cell_count(); ++i) {
-    rain_top = std::max({rain_top, c.daily[i], c.output[i]});
-    loss_top = std::max(loss_top, c.undistributed[i]);
-    days_top = std::max(days_top, outside[i]);
-  }
+  std::vector<double> both = c.daily;
+  both.insert(both.end(), c.output.begin(), c.output.end());
+  const std::vector<double> rain_breaks = class_breaks(both, false);
   const MapSpec maps[] = {
-      {"map-daily-total", "Season daily gauge total per cell", "mm", &c.daily, rain_top, false, &rain_palette()},
-      {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_top, false, &rain_palette()},
-      {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed, loss_top, false,
-       &loss_palette()},
-      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside, days_top, true,
-       &count_palette()},
+      {"map-daily-total", "Season daily gauge total per cell", "mm", &c.daily, rain_breaks, &rain_palette()},
+      {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_breaks, &rain_palette()},
+      {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed,
+       class_breaks(c.undistributed, false), &loss_palette()},
+      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside,
+       class_breaks(outside, true), &count_palette()},
   };
   const char* titles[] = {"Daily gauge total", "Merged output total", "Undistributed daily amount",
                           "Days with a ratio outside 0.5 to 1.5"};
@@ -252,7 +247,7 @@ void write_run_details(std::ostream& out, const Page& page) {
   out << "<h2>Run</h2>\n<table id=\"run\">\n";
   out << "<tr><th class=\"text\">Project</th><td class=\"text\">" << escaped(r.project) << "</td></tr>\n";
   out << "<tr><th class=\"text\">Grid</th><td class=\"text\">" << r.cols << " columns x " << r.rows << " rows, "
-      << escaped(g.projection) << (g.ellipsoid.empty() ? "" : " " + escaped(g.ellipsoid)) << ", origin "
+      << escaped(g.projection) << (g.ellipsoid.empty() ? "" : " ") << escaped(g.ellipsoid) << ", origin "
       << label_number(g.xorigin) << ", " << label_number(g.yorigin) << ", cells " << label_number(g.xdelta) << " x "
       << label_number(g.ydelta) << "</td></tr>\n";
   out << "<tr><th class=\"text\">Events</th><td class=\"text\">" << r.events.size() << "</td></tr>\n</table>\n";

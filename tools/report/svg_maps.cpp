@@ -25,10 +25,19 @@ std::string coordinate_label(double value, bool degrees, bool is_x) {
   return label_number(std::fabs(value)) + "\u00b0" + hemisphere;
 }
 
-// Class 0 for a value at or below 0 (or unknown); 1 to 8 by steps of `step` above it.
-int class_of(double value, double step) {
+// Class 0 for a value at or below 0 (or unknown); above it the first class whose limit it
+// does not exceed.
+int class_of(double value, const std::vector<double>& breaks) {
   if (!(value > 0)) return 0;
-  return std::clamp(static_cast<int>(std::ceil(value / step - 1e-9)), 1, 8);
+  const auto it = std::lower_bound(breaks.begin(), breaks.end(), value);
+  const auto k = static_cast<int>(it - breaks.begin()) + 1;
+  return std::min(k, static_cast<int>(breaks.size()));
+}
+
+// Rounds up to two significant digits.
+double round_up_2(double value) {
+  const double unit = std::pow(10.0, std::floor(std::log10(value)) - 1);
+  return std::ceil(value / unit - 1e-9) * unit;
 }
 
 }  // namespace
@@ -54,6 +63,19 @@ const MapPalette& count_palette() {
   return palette;
 }
 
+std::vector<double> class_breaks(std::vector<double> values, bool whole_numbers) {
+  values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !(v > 0); }), values.end());
+  std::vector<double> breaks;
+  if (values.empty()) return {1.0};
+  std::sort(values.begin(), values.end());
+  for (std::size_t k = 1; k <= 8; ++k) {
+    const std::size_t index = std::min(values.size() - 1, (values.size() * k + 7) / 8 - 1);
+    const double limit = whole_numbers ? std::ceil(values[index]) : round_up_2(values[index]);
+    if (breaks.empty() || limit > breaks.back()) breaks.push_back(limit);
+  }
+  return breaks;
+}
+
 std::int32_t map_block(std::int32_t rows, std::int32_t cols) {
   const std::int32_t longest = std::max({rows, cols, 1});
   return (longest + 159) / 160;
@@ -74,11 +96,15 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
   const double height = kTop + plot_h + kBelow;
   SvgText svg(spec.id, width, height, spec.description);
 
-  // Classes of equal width, from 0 to a round top at or above the largest value.
-  const double raw = spec.largest > 0 ? spec.largest / 8 : 1;
-  const double step = spec.whole_numbers ? std::max(1.0, std::ceil(raw)) : nice_step(raw);
+  const std::vector<double>& breaks = spec.breaks;
+  const auto classes_above_zero = static_cast<int>(breaks.size());
   const MapPalette& palette = *spec.palette;
-  const auto colour = [&](int k) { return k == 0 ? palette.zero : palette.classes[static_cast<std::size_t>(k - 1)]; };
+  // With fewer than eight classes, spread them over the palette from light to dark.
+  const auto colour = [&](int k) {
+    if (k == 0) return palette.zero;
+    const int index = classes_above_zero <= 1 ? 7 : (k - 1) * 7 / (classes_above_zero - 1);
+    return palette.classes[static_cast<std::size_t>(index)];
+  };
 
   // One rectangle per run of equal classes along a row of blocks.
   const std::vector<double>& values = *spec.values;
@@ -94,7 +120,7 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
           sum += values[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
           ++count;
         }
-      classes[static_cast<std::size_t>(bc)] = class_of(count > 0 ? sum / count : 0, step);
+      classes[static_cast<std::size_t>(bc)] = class_of(count > 0 ? sum / count : 0, breaks);
     }
     const double y = kTop + plot_h - (br + 1) * cell_h;  // row 1 at the bottom
     for (std::int32_t start = 0; start < block_cols;) {
@@ -133,13 +159,14 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
   const double swatch = std::min(40.0, (width - kLeft - 20) / 9);
   svg.rect(kLeft, legend_y, swatch, 12, "fill=\"" + palette.zero + "\" stroke=\"#999999\"");
   svg.text(kLeft + swatch / 2, legend_y + 26, "0", "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
-  for (int k = 1; k <= 8; ++k) {
+  for (int k = 1; k <= classes_above_zero; ++k) {
     const double x = kLeft + swatch * k;
     svg.rect(x, legend_y, swatch, 12, "class=\"legend\" fill=\"" + colour(k) + "\"");
-    if (k % 2 == 0 || swatch >= 36)
-      svg.text(x + swatch, legend_y + 26, label_number(step * k), "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
+    svg.text(x + swatch, legend_y + 26, label_number(breaks[static_cast<std::size_t>(k - 1)]),
+             "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
   }
-  svg.text(kLeft + swatch * 9 + 8, legend_y + 11, spec.unit, "fill=\"#333333\" font-size=\"11\"");
+  svg.text(kLeft + swatch * (classes_above_zero + 1) + 8, legend_y + 11, spec.unit,
+           "fill=\"#333333\" font-size=\"11\"");
   if (block > 1)
     svg.text(kLeft, legend_y + 44, "each square: mean of " + std::to_string(block) + " x " + std::to_string(block) + " cells",
              "fill=\"#555555\" font-size=\"11\"");

@@ -1,6 +1,6 @@
 #pragma once
 // Maps of per-cell values: one square per grid cell (or per block of cells on large
-// grids), coloured by classes of equal width from 0, with the colour legend below and
+// grids), coloured by up to eight classes above 0, with the colour legend below and
 // the grid's coordinates on the axes. Row 1 of the grid is drawn at the bottom: an r2c
 // origin is the lower-left corner of the grid.
 #include <array>
@@ -25,10 +25,14 @@ struct MapSpec {
   std::string description;   // the SVG title
   std::string unit;          // for the legend, "mm" or "days"
   const std::vector<double>* values = nullptr;  // rows x columns, row-major
-  double largest = 0;        // the top of the scale (maps compared side by side share it)
-  bool whole_numbers = false;
+  std::vector<double> breaks;  // upper limits of the classes above 0, increasing
   const MapPalette* palette = nullptr;
 };
+
+/// Class limits for the values above 0: the eighths of their distribution, each rounded
+/// up to two significant digits (whole numbers for counts), so that skewed fields such as
+/// rain totals still show their pattern. Maps compared side by side share one set.
+std::vector<double> class_breaks(std::vector<double> values, bool whole_numbers);
 
 /// Cells per side of a drawn block, so that a map has at most about 160 blocks per side.
 std::int32_t map_block(std::int32_t rows, std::int32_t cols);

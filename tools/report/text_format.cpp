@@ -20,10 +20,20 @@ std::string shortest(Real value) {
 std::string exact_number(double value) { return shortest(value); }
 std::string exact_number(float value) { return shortest(value); }
 
-std::string coordinate(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
+int decimals_of(float value) {
+  const std::string text = shortest(value);
+  if (text.find_first_of("eE") != std::string::npos) return 9;
+  const std::size_t point = text.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+std::string coordinate(double value, int decimals) {
+  std::string out = rounded(value, decimals);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out;
 }
 
 std::string rounded(double value, int decimals) {

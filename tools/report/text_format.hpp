@@ -13,8 +13,11 @@ namespace vrenk::report {
 std::string exact_number(double value);
 /// Shortest round-trip text of a 32-bit real.
 std::string exact_number(float value);
-/// A cell-centre coordinate, to 10 significant digits ("-80.475").
-std::string coordinate(double value);
+/// Digits after the point in the shortest text of a 32-bit real (0.05f: 2); 9 for a
+/// text with an exponent.
+int decimals_of(float value);
+/// A coordinate with `decimals` digits after the point, trailing zeros dropped ("-80.475").
+std::string coordinate(double value, int decimals);
 /// Fixed-point with `decimals` digits ("12.35"); "-" for a value that is not finite.
 std::string rounded(double value, int decimals);
 /// "2018-01-05".
