@@ -66,7 +66,6 @@ std::string summary_line(const SeasonReport& report, const fs::path& page) {
                      std::to_string(report.days.size()) + " days: daily " + mean(s.daily_total) + " mm, output " +
                      mean(s.output_total) + " mm, undistributed " + mean(s.undistributed) + " mm (" +
                      rounded(100 * s.share(), 1) + " %), grid means";
-  if (s.unread_input_frames > 0) line += "; " + std::to_string(s.unread_input_frames) + " input frames not read";
   return line + " -> " + page.string();
 }
 
@@ -132,6 +131,12 @@ int run_report(const ReportOptions& options) {
       case OutputFileState::reading: break;
     }
   }
+  for (const EventInfo& e : report.events)
+    for (const FileTally* file : {&e.hourly, &e.daily})
+      if (file->unread() > 0)
+        say(stdout, "event " + std::to_string(e.id) + ": " + std::to_string(file->unread()) +
+                        (file->unread() == 1 ? " frame of " : " frames of ") + file->name +
+                        " not read (its hour had passed, or came after the event's last hour)");
   if (s.days_missing + s.days_truncated > 0)
     say(stderr, "the output is incomplete: " + std::to_string(s.days_missing + s.days_truncated) +
                     " days with rain to distribute have no or partial output (the run stopped?)");
