@@ -128,9 +128,12 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
       while (end < block_cols && classes[static_cast<std::size_t>(end)] == classes[static_cast<std::size_t>(start)])
         ++end;
       const double x = kLeft + start * cell_w;
-      const double w = std::min(end * cell_w, plot_w) - start * cell_w;
-      const double h = std::min(cell_h, y + cell_h - kTop);
-      svg.rect(x, std::max(y, kTop), w, h,
+      // Half a pixel over the neighbours drawn next (right and above), so that no seam of
+      // background shows between squares at any zoom.
+      const double w = std::min(end * cell_w, plot_w) - start * cell_w + (end < block_cols ? 0.5 : 0.0);
+      const double top = std::max(y - (br + 1 < block_rows ? 0.5 : 0.0), kTop);
+      const double h = y + cell_h - top;
+      svg.rect(x, top, w, h,
                "fill=\"" + colour(classes[static_cast<std::size_t>(start)]) + "\" shape-rendering=\"crispEdges\"");
       start = end;
     }
