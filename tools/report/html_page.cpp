@@ -23,6 +23,7 @@ body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; color: 
 h1 { font-size: 24px; margin: 0 0 6px 0; }
 h2 { font-size: 18px; margin: 28px 0 8px 0; border-bottom: 2px solid #d0d0d0; padding-bottom: 3px; }
 h3 { font-size: 14px; margin: 0 0 4px 0; }
+p.facts { color: #444444; margin: 0 0 4px 0; }
 p.lead { font-size: 16px; margin: 8px 0 12px 0; }
 .alert { border-left: 6px solid #cb181d; background: #fdecea; padding: 8px 12px; margin: 10px 0; }
 .note { border-left: 6px solid #e6a100; background: #fff6e0; padding: 8px 12px; margin: 10px 0; }
@@ -284,6 +285,13 @@ void write_html_page(std::ostream& out, const SeasonReport& report) {
          "<title>Merge report: "
       << escaped(report.project) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
   out << "<h1>Merge report: " << escaped(report.project) << "</h1>\n";
+  const GridDefinition& g = report.grid;
+  out << "<p class=\"facts\">" << report.events.size() << (report.events.size() == 1 ? " event" : " events");
+  if (!report.days.empty())
+    out << " &#183; " << page.date_of(0) << " to " << page.date_of(report.days.size() - 1) << " ("
+        << report.days.size() << " model days)";
+  out << " &#183; grid " << report.cols << " x " << report.rows << " cells of " << label_number(g.xdelta) << " x "
+      << label_number(g.ydelta) << " (" << escaped(g.projection) << ")</p>\n";
   write_answer(out, page);
   write_worst_days(out, page);
   write_day_charts(out, page);
