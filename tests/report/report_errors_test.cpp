@@ -106,7 +106,8 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
                                            : test::read_file(output_of(project)).find('\n', offset_of(project, c.cut_at)) +
                                                  1 + c.past_cut);
 
-    const auto report = test::run_report(project.path(), "--quiet");
+    // Without --quiet: standard error is no terminal, so it gets no progress bar either.
+    const auto report = test::run_report(project.path());
     EXPECT_EQ(report.exit_status, 0) << report.err;
     EXPECT_EQ(report.err, c.err);
     // The undistributed amount is the inputs' (cell (2,2) has no daily rain: nothing is lost).

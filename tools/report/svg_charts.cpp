@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kWidth = 1040;
 constexpr double kHeight = 300;
-constexpr double kLeft = 64, kRight = 16, kTop = 34, kBottom = 46;
+constexpr double kLeft = 64, kRight = 30, kTop = 34, kBottom = 46;
 
 // The plot area and its scales: day index to x (the middle of the day's slot), value to y.
 struct DayPlot {
