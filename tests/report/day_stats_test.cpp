@@ -32,11 +32,11 @@ TEST(day_stats, cells_by_the_rules_of_the_merge) {
     float daily, hourly_sum, output_sum;
   };
   const std::vector<Cell> cells = {
-      {2, nan, 0},   // a sum that is not a number: vrenk keeps the hourly values, the daily 2 is lost
-      {3, -1, -1},   // a negative sum: lost as well
-      {0, 0, 0},     // dry: counts nowhere
-      {-1, 2, -1},   // hourly rain, daily below 0: removed
-      {1, 4, 1},     // ratio 0.25: outside 0.5 to 1.5 only
+      {2, nan, 0},       // a sum that is not a number: vrenk keeps the hourly values, the daily 2 is lost
+      {3, -1, -1},       // a negative sum: lost as well
+      {0, 0, 0},         // dry: counts nowhere
+      {-1, 2, -1},       // hourly rain, daily below 0: removed
+      {1, 4, 1},         // ratio 0.25: outside 0.5 to 1.5 only
       {0.2f, 1, 0.25f},  // ratio 0.2: inside 0.2 to 2.0 at its edge; output off by 0.05
   };
   DayGrids grids;

@@ -78,16 +78,22 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
   };
   const std::vector<Case> cases = {
       {"complete", "", 0, "", {"ok:3:18", "ok:3:18", "ok:3:18", "ok:0:0"}},
-      {"removed", "", 0,
+      {"removed",
+       "",
+       0,
        "vrenk_report: event 1: the output file radcl/merged_met.r2c does not exist\n"
        "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
        "stopped?)\n",
        {"missing:0:", "missing:0:", "missing:0:", "ok:0:0"}},
       {"cut_between_days", "4", 0, kIncomplete, {"ok:3:18", "missing:0:", "missing:0:", "ok:0:0"}},
-      {"cut_inside_frame_5", "5", 5,
+      {"cut_inside_frame_5",
+       "5",
+       5,
        std::string("vrenk_report: event 1: the output file radcl/merged_met.r2c ends inside frame 5\n") + kIncomplete,
        {"ok:3:18", "truncated:1:", "missing:0:", "ok:0:0"}},
-      {"cut_inside_header", ":xCount", 0,
+      {"cut_inside_header",
+       ":xCount",
+       0,
        "vrenk_report: event 1: the output file radcl/merged_met.r2c ends inside its header\n"
        "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
        "stopped?)\n",
@@ -102,9 +108,10 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
     if (std::string(c.name) == "removed")
       std::filesystem::remove(output_of(project));
     else if (!c.cut_at.empty())
-      cut_output(project, c.past_cut == 0 ? offset_of(project, c.cut_at)
-                                           : test::read_file(output_of(project)).find('\n', offset_of(project, c.cut_at)) +
-                                                 1 + c.past_cut);
+      cut_output(project,
+                 c.past_cut == 0
+                     ? offset_of(project, c.cut_at)
+                     : test::read_file(output_of(project)).find('\n', offset_of(project, c.cut_at)) + 1 + c.past_cut);
 
     // Without --quiet: standard error is no terminal, so it gets no progress bar either.
     const auto report = test::run_report(project.path());
@@ -126,8 +133,7 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
     std::string first_line;
   };
   const std::vector<Case> cases = {
-      {"event_file_missing",
-       [](FixtureProject& p) { std::filesystem::remove(p.path() / "event" / "event.evt"); },
+      {"event_file_missing", [](FixtureProject& p) { std::filesystem::remove(p.path() / "event" / "event.evt"); },
        "vrenk_report: cannot read the event file event/event.evt (event 1); the reader says:"},
       {"hourly_input_missing",
        [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl" / "hourly_met.r2c"); },
@@ -208,8 +214,8 @@ TEST(report_usage, project_and_report_folders) {
   write_three_days(project);
   ASSERT_EQ(test::run_program(project.path()).exit_status, 0);
   const test::TempDir elsewhere;
-  for (const std::string& arguments :
-       {"--quiet --project " + test::quoted(project.path()) + " --out out1", "-q " + test::quoted(project.path()) + " out2"}) {
+  for (const std::string& arguments : {"--quiet --project " + test::quoted(project.path()) + " --out out1",
+                                       "-q " + test::quoted(project.path()) + " out2"}) {
     SCOPED_TRACE(arguments);
     const auto report = test::run_report(elsewhere.path(), arguments);
     EXPECT_EQ(report.exit_status, 0) << report.err;

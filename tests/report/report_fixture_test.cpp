@@ -64,7 +64,8 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
             "vrenk_report: event 2: 1 frame of radcl/daily_2.r2c not read (its hour had passed, or came after the "
             "event's last hour)\n"
             "vrenk_report: 2 events, 730 days: daily 6.38 mm, output 5.62 mm, undistributed 0.75 mm (11.8 %), grid "
-            "means -> " + page + "\n");
+            "means -> " +
+                page + "\n");
 
   const auto days = test::read_csv(project.path() / "report" / "daily_balance.csv");
   ASSERT_EQ(days.lines.size(), 730u);

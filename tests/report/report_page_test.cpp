@@ -20,7 +20,8 @@ const char* const kChromium = "chromium";
 std::string browser(const std::string& profile, const std::string& what) {
   return std::string(kChromium) +
          " --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update"
-         " --disable-sync --no-first-run --user-data-dir=" + profile + " " + what;
+         " --disable-sync --no-first-run --user-data-dir=" +
+         profile + " " + what;
 }
 
 struct Image {
@@ -82,9 +83,9 @@ TEST_F(report_page, is_well_formed_xml_with_nothing_fetched) {
 TEST_F(report_page, chromium_builds_the_charts_and_maps) {
   const test::TempDir profile;
   std::string dom;
-  ASSERT_EQ(test::run_command(browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null",
-                              &dom),
-            0);
+  ASSERT_EQ(
+      test::run_command(browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null", &dom),
+      0);
   for (const char* id : {"chart-daily-totals", "chart-undistributed", "map-daily-total", "map-output-total",
                          "map-undistributed", "map-ratio-days"}) {
     const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
@@ -99,8 +100,8 @@ TEST_F(report_page, chromium_builds_the_charts_and_maps) {
 TEST_F(report_page, chromium_screenshot_is_not_blank) {
   const test::TempDir profile;
   const std::string shot = (dir_ / "page.png").string();
-  ASSERT_EQ(test::run_command(browser(profile.path().string(), "--screenshot=" + shot +
-                                                                   " --window-size=1200,2600 file://" + page_.string())),
+  ASSERT_EQ(test::run_command(browser(profile.path().string(),
+                                      "--screenshot=" + shot + " --window-size=1200,2600 file://" + page_.string())),
             0);
   Image image;
   ASSERT_TRUE(read_png(shot, image));

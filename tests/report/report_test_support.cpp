@@ -27,8 +27,8 @@ int run_command(const std::string& command, std::string* output) {
 
 ReportResult run_report(const std::filesystem::path& dir, const std::string& arguments) {
   const TempDir scratch;
-  const std::string command = "cd " + quoted(dir) + " && " + quoted(VRENK_REPORT_BINARY) + " " + arguments +
-                              " > " + quoted(scratch / "out") + " 2> " + quoted(scratch / "err") + " < /dev/null";
+  const std::string command = "cd " + quoted(dir) + " && " + quoted(VRENK_REPORT_BINARY) + " " + arguments + " > " +
+                              quoted(scratch / "out") + " 2> " + quoted(scratch / "err") + " < /dev/null";
   const int status = std::system(command.c_str());
   ReportResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

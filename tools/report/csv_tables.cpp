@@ -9,9 +9,12 @@ namespace vrenk::report {
 
 const char* output_state_name(DayOutput output) {
   switch (output) {
-    case DayOutput::ok: return "ok";
-    case DayOutput::missing: return "missing";
-    case DayOutput::truncated: return "truncated";
+    case DayOutput::ok:
+      return "ok";
+    case DayOutput::missing:
+      return "missing";
+    case DayOutput::truncated:
+      return "truncated";
   }
   return "ok";
 }
@@ -27,8 +30,8 @@ void write_daily_balance(std::ostream& out, const SeasonReport& report) {
   for (const DayRecord& d : report.days) {
     const bool output_known = d.output == DayOutput::ok;
     const bool has_ratios = d.ratio_cells > 0;
-    out << d.event << ',' << d.day << ',' << iso_date(d.date) << ',' << d.daily_frames << ',' << d.hourly_frames
-        << ',' << d.output_frames << ',' << output_state_name(d.output) << ',';
+    out << d.event << ',' << d.day << ',' << iso_date(d.date) << ',' << d.daily_frames << ',' << d.hourly_frames << ','
+        << d.output_frames << ',' << output_state_name(d.output) << ',';
     out << mean(d.daily_total) << ',' << mean(d.hourly_total) << ',' << (output_known ? mean(d.output_total) : "")
         << ',';
     out << exact_number(d.daily_total) << ',' << exact_number(d.hourly_total) << ','
@@ -37,8 +40,8 @@ void write_daily_balance(std::ostream& out, const SeasonReport& report) {
         << (d.daily_total > 0 ? exact_number(d.undistributed / d.daily_total) : "") << ',' << d.undistributed_cells
         << ',' << d.removed_cells << ',';
     out << d.ratio_cells << ',' << (has_ratios ? exact_number(d.ratio_median) : "") << ','
-        << (has_ratios ? exact_number(d.ratio_p95) : "") << ',' << (has_ratios ? exact_number(d.ratio_max) : "")
-        << ',' << d.outside_05_15 << ',' << d.outside_02_20 << ',' << (output_known ? exact_number(d.max_difference) : "")
+        << (has_ratios ? exact_number(d.ratio_p95) : "") << ',' << (has_ratios ? exact_number(d.ratio_max) : "") << ','
+        << d.outside_05_15 << ',' << d.outside_02_20 << ',' << (output_known ? exact_number(d.max_difference) : "")
         << '\n';
   }
 }
@@ -56,12 +59,12 @@ void write_cells(std::ostream& out, const SeasonReport& report) {
     const double y = static_cast<double>(grid.yorigin) + (row - 0.5) * static_cast<double>(grid.ydelta);
     for (std::int32_t col = 1; col <= report.cols; ++col) {
       const double x = static_cast<double>(grid.xorigin) + (col - 0.5) * static_cast<double>(grid.xdelta);
-      const std::size_t i = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(report.cols) +
-                            static_cast<std::size_t>(col - 1);
-      out << row << ',' << col << ',' << coordinate(x, x_decimals) << ',' << coordinate(y, y_decimals) << ',' << exact_number(t.daily[i])
-          << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
-          << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i]
-          << ',' << t.days_outside_02_20[i] << '\n';
+      const std::size_t i =
+          static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(report.cols) + static_cast<std::size_t>(col - 1);
+      out << row << ',' << col << ',' << coordinate(x, x_decimals) << ',' << coordinate(y, y_decimals) << ','
+          << exact_number(t.daily[i]) << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
+          << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i] << ','
+          << t.days_outside_02_20[i] << '\n';
     }
   }
 }

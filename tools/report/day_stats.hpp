@@ -40,22 +40,22 @@ struct DayRecord {
   std::int32_t daily_frames = 0, hourly_frames = 0, output_frames = 0;
   DayOutput output = DayOutput::ok;
   double daily_total = 0, hourly_total = 0, output_total = 0;  // sums over the cells, mm
-  double undistributed = 0;           // daily values of cells whose hourly sum is not above 0
-  std::int32_t undistributed_cells = 0;  // ... of those, the cells with a daily value above 0
-  std::int32_t removed_cells = 0;     // hourly sum above 0, daily value 0 or below
-  std::int32_t ratio_cells = 0;       // both above 0: the cells that have a ratio
-  float ratio_median = 0, ratio_p95 = 0, ratio_max = 0;  // nearest-rank, of the ratio cells
+  double undistributed = 0;                                    // daily values of cells whose hourly sum is not above 0
+  std::int32_t undistributed_cells = 0;                        // ... of those, the cells with a daily value above 0
+  std::int32_t removed_cells = 0;                              // hourly sum above 0, daily value 0 or below
+  std::int32_t ratio_cells = 0;                                // both above 0: the cells that have a ratio
+  float ratio_median = 0, ratio_p95 = 0, ratio_max = 0;        // nearest-rank, of the ratio cells
   std::int32_t outside_05_15 = 0, outside_02_20 = 0;
-  double max_difference = 0;  // largest |output day sum - daily| where the hourly sum is above 0
+  double max_difference = 0;    // largest |output day sum - daily| where the hourly sum is above 0
   bool expects_output = false;  // some cell has both an hourly sum and a daily value above 0
 };
 
 /// Season totals per cell, indexed like the grids.
 struct CellTotals {
   std::vector<double> daily, hourly, output, undistributed;
-  std::vector<std::int32_t> days_undistributed;   // days with a daily amount that had no hourly rain
-  std::vector<std::int32_t> days_outside_05_15;   // days with a ratio outside 0.5 to 1.5
-  std::vector<std::int32_t> days_outside_02_20;   // ... outside 0.2 to 2.0
+  std::vector<std::int32_t> days_undistributed;  // days with a daily amount that had no hourly rain
+  std::vector<std::int32_t> days_outside_05_15;  // days with a ratio outside 0.5 to 1.5
+  std::vector<std::int32_t> days_outside_02_20;  // ... outside 0.2 to 2.0
 
   void resize(std::size_t cells);
 };

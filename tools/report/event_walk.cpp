@@ -18,8 +18,7 @@ namespace {
 // The readers echo to the debug log; the report keeps none of it.
 void open_debug_log(Run& run) {
   int error_code = 0;
-  if (!run.debug_log.open("/dev/null", error_code))
-    throw file_error("/dev/null", std::strerror(error_code));
+  if (!run.debug_log.open("/dev/null", error_code)) throw file_error("/dev/null", std::strerror(error_code));
 }
 
 // The run's grid out of the frame buffer, whose rows may be wider than it.

@@ -8,8 +8,8 @@
 
 #include "csv_tables.hpp"
 #include "season_summary.hpp"
-#include "svg_charts.hpp"
 #include "svg_axes.hpp"
+#include "svg_charts.hpp"
 #include "svg_maps.hpp"
 #include "text_format.hpp"
 
@@ -76,8 +76,8 @@ void write_answer(std::ostream& out, const Page& page) {
       << ")</b> could not be distributed: the hourly input had no rain in those cells on those days, so the "
          "merge left it out of the output. ";
   if (s.ratio_cell_days > 0)
-    out << "The daily/hourly ratio was outside 0.5 to 1.5 in <b>" << s.outside_05_15 << "</b> of "
-        << s.ratio_cell_days << " cell-days (" << percent(static_cast<double>(s.outside_05_15) / static_cast<double>(s.ratio_cell_days))
+    out << "The daily/hourly ratio was outside 0.5 to 1.5 in <b>" << s.outside_05_15 << "</b> of " << s.ratio_cell_days
+        << " cell-days (" << percent(static_cast<double>(s.outside_05_15) / static_cast<double>(s.ratio_cell_days))
         << ") and outside 0.2 to 2.0 in <b>" << s.outside_02_20 << "</b>. ";
   out << "Where the hourly input had rain, the output's day sums differ from the daily values by at most <b>"
       << rounded(s.max_difference, 3) << " mm</b>";
@@ -93,8 +93,8 @@ void write_answer(std::ostream& out, const Page& page) {
       else if (m.state == OutputFileState::no_header)
         out << "Event " << e.id << ": the output file " << escaped(m.name) << " ends inside its header. ";
       else if (m.state == OutputFileState::truncated)
-        out << "Event " << e.id << ": the output file " << escaped(m.name) << " ends inside frame "
-            << m.frames_read + 1 << " of " << m.frames_in_file << ". ";
+        out << "Event " << e.id << ": the output file " << escaped(m.name) << " ends inside frame " << m.frames_read + 1
+            << " of " << m.frames_in_file << ". ";
     }
     out << s.days_missing << " days with rain to distribute have no output frames"
         << (s.days_truncated > 0 ? ", and the output is cut off inside one day" : "")
@@ -226,8 +226,8 @@ void write_maps(std::ostream& out, const Page& page) {
       {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_breaks, &rain_palette()},
       {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed,
        class_breaks(c.undistributed, false), &loss_palette()},
-      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside,
-       class_breaks(outside, true), &count_palette()},
+      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside, class_breaks(outside, true),
+       &count_palette()},
   };
   const char* titles[] = {"Daily gauge total", "Merged output total", "Undistributed daily amount",
                           "Days with a ratio outside 0.5 to 1.5"};
@@ -258,17 +258,24 @@ void write_run_details(std::ostream& out, const Page& page) {
     const auto row = [&](const char* role, const FileTally& f, const std::string& state) {
       out << "<tr><td>" << e.id << "</td><td class=\"text\">" << escaped(e.event_file) << "</td><td class=\"text\">"
           << iso_date(e.start) << "</td><td>" << e.day_count << "</td><td class=\"text\">" << role << " "
-          << escaped(f.name) << state << "</td><td>" << f.frames_in_file << "</td><td>" << f.frames_read
-          << "</td><td>" << f.unread() << "</td></tr>\n";
+          << escaped(f.name) << state << "</td><td>" << f.frames_in_file << "</td><td>" << f.frames_read << "</td><td>"
+          << f.unread() << "</td></tr>\n";
     };
     row("hourly", e.hourly, "");
     row("daily", e.daily, "");
     const char* state = "";
     switch (e.merged.state) {
-      case OutputFileState::absent: state = " (missing)"; break;
-      case OutputFileState::no_header: state = " (ends inside its header)"; break;
-      case OutputFileState::truncated: state = " (ends inside a frame)"; break;
-      case OutputFileState::reading: break;
+      case OutputFileState::absent:
+        state = " (missing)";
+        break;
+      case OutputFileState::no_header:
+        state = " (ends inside its header)";
+        break;
+      case OutputFileState::truncated:
+        state = " (ends inside a frame)";
+        break;
+      case OutputFileState::reading:
+        break;
     }
     row("output", e.merged, state);
   }
@@ -288,8 +295,8 @@ void write_html_page(std::ostream& out, const SeasonReport& report) {
   const GridDefinition& g = report.grid;
   out << "<p class=\"facts\">" << report.events.size() << (report.events.size() == 1 ? " event" : " events");
   if (!report.days.empty())
-    out << " &#183; " << page.date_of(0) << " to " << page.date_of(report.days.size() - 1) << " ("
-        << report.days.size() << " model days)";
+    out << " &#183; " << page.date_of(0) << " to " << page.date_of(report.days.size() - 1) << " (" << report.days.size()
+        << " model days)";
   out << " &#183; grid " << report.cols << " x " << report.rows << " cells of " << label_number(g.xdelta) << " x "
       << label_number(g.ydelta) << " (" << escaped(g.projection) << ")</p>\n";
   write_answer(out, page);

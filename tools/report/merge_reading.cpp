@@ -23,8 +23,8 @@ void begin_call(MergeReading& reading, const char* role, const std::string& file
 }
 
 // A header read; what it warned about is kept for the report.
-void read_header(MergeReading& reading, R2cReaderState& state, std::int32_t unit, std::int32_t slot,
-                 std::int32_t hour, FileTally& tally, const char* role) {
+void read_header(MergeReading& reading, R2cReaderState& state, std::int32_t unit, std::int32_t slot, std::int32_t hour,
+                 FileTally& tally, const char* role) {
   tally.name = reading.run.fln[slot];
   tally.frames_read = 0;
   begin_call(reading, role, tally.name);

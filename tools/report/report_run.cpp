@@ -128,7 +128,8 @@ int run_report(const ReportOptions& options) {
         say(stderr, "event " + std::to_string(e.id) + ": the output file " + e.merged.name + " ends inside frame " +
                         std::to_string(e.merged.frames_read + 1));
         break;
-      case OutputFileState::reading: break;
+      case OutputFileState::reading:
+        break;
     }
   }
   for (const EventInfo& e : report.events)

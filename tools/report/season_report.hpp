@@ -14,12 +14,12 @@ namespace vrenk::report {
 struct EventInfo {
   std::int32_t id = 0;
   std::string event_file;
-  Date start;                    // the event file's start date
-  std::size_t first_day = 0;     // index of the event's first day in `SeasonReport::days`
+  Date start;                 // the event file's start date
+  std::size_t first_day = 0;  // index of the event's first day in `SeasonReport::days`
   std::size_t day_count = 0;
   FileTally hourly, daily;
   OutputTally merged;
-  std::string warnings;          // reader warnings, one per line
+  std::string warnings;  // reader warnings, one per line
 };
 
 struct SeasonReport {

@@ -42,8 +42,8 @@ SeasonSummary summarize(const SeasonReport& report) {
 
 namespace {
 
-std::vector<std::size_t> ranked(const SeasonReport& report, std::size_t count,
-                                bool (*keep)(const DayRecord&), bool (*before)(const DayRecord&, const DayRecord&)) {
+std::vector<std::size_t> ranked(const SeasonReport& report, std::size_t count, bool (*keep)(const DayRecord&),
+                                bool (*before)(const DayRecord&, const DayRecord&)) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < report.days.size(); ++i)
     if (keep(report.days[i])) order.push_back(i);

@@ -40,8 +40,8 @@ std::string px(double value) {
 }
 
 SvgText::SvgText(const std::string& id, double width, double height, const std::string& description) {
-  text_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"" + escaped(id) + "\" width=\"" + px(width) +
-          "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(width) + " " + px(height) +
+  text_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"" + escaped(id) + "\" width=\"" + px(width) + "\" height=\"" +
+          px(height) + "\" viewBox=\"0 0 " + px(width) + " " + px(height) +
           "\" role=\"img\" font-size=\"12\">\n<title>" + escaped(description) + "</title>\n";
 }
 
@@ -56,8 +56,8 @@ void SvgText::line(double x1, double y1, double x2, double y2, const std::string
 }
 
 void SvgText::rect(double x, double y, double width, double height, const std::string& attributes) {
-  text_ += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(width) + "\" height=\"" + px(height) +
-           "\" " + attributes + "/>\n";
+  text_ += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(width) + "\" height=\"" + px(height) + "\" " +
+           attributes + "/>\n";
 }
 
 std::string SvgText::finish() {

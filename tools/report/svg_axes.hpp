@@ -16,7 +16,10 @@ std::string label_number(double value);
 class SvgText {
  public:
   SvgText(const std::string& id, double width, double height, const std::string& description);
-  void add(const std::string& element) { text_ += element; text_ += '\n'; }
+  void add(const std::string& element) {
+    text_ += element;
+    text_ += '\n';
+  }
   void text(double x, double y, const std::string& content, const std::string& attributes = {});
   void line(double x1, double y1, double x2, double y2, const std::string& attributes);
   void rect(double x, double y, double width, double height, const std::string& attributes);

@@ -53,8 +53,8 @@ void draw_axes(SvgText& svg, const DayPlot& plot, const std::vector<Date>& dates
   const double bottom = kHeight - kBottom;
   svg.line(kLeft, bottom, kWidth - kRight, bottom, "stroke=\"#333333\"");
   svg.line(kLeft, kTop, kLeft, bottom, "stroke=\"#333333\"");
-  const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(
-                                                         static_cast<double>(dates.size()) / 14.0)));
+  const std::size_t every =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(static_cast<double>(dates.size()) / 14.0)));
   static constexpr std::size_t kSteps[] = {1, 2, 3, 7, 14, 28, 56, 91, 182, 364};
   std::size_t label_step = kSteps[std::size(kSteps) - 1];
   for (const std::size_t s : kSteps)

@@ -43,23 +43,20 @@ double round_up_2(double value) {
 }  // namespace
 
 const MapPalette& rain_palette() {
-  static const MapPalette palette{"#f4f4f4",
-                                  {"#deebf7", "#c6dbef", "#9ecae1", "#6baed6", "#4292c6", "#2171b5", "#08519c",
-                                   "#08306b"}};
+  static const MapPalette palette{
+      "#f4f4f4", {"#deebf7", "#c6dbef", "#9ecae1", "#6baed6", "#4292c6", "#2171b5", "#08519c", "#08306b"}};
   return palette;
 }
 
 const MapPalette& loss_palette() {
-  static const MapPalette palette{"#f4f4f4",
-                                  {"#fee0d2", "#fcbba1", "#fc9272", "#fb6a4a", "#ef3b2c", "#cb181d", "#a50f15",
-                                   "#67000d"}};
+  static const MapPalette palette{
+      "#f4f4f4", {"#fee0d2", "#fcbba1", "#fc9272", "#fb6a4a", "#ef3b2c", "#cb181d", "#a50f15", "#67000d"}};
   return palette;
 }
 
 const MapPalette& count_palette() {
-  static const MapPalette palette{"#f4f4f4",
-                                  {"#efedf5", "#dadaeb", "#bcbddc", "#9e9ac8", "#807dba", "#6a51a3", "#54278f",
-                                   "#3f007d"}};
+  static const MapPalette palette{
+      "#f4f4f4", {"#efedf5", "#dadaeb", "#bcbddc", "#9e9ac8", "#807dba", "#6a51a3", "#54278f", "#3f007d"}};
   return palette;
 }
 
@@ -171,7 +168,8 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
   svg.text(kLeft + swatch * (classes_above_zero + 1) + 8, legend_y + 11, spec.unit,
            "fill=\"#333333\" font-size=\"11\"");
   if (block > 1)
-    svg.text(kLeft, legend_y + 44, "each square: mean of " + std::to_string(block) + " x " + std::to_string(block) + " cells",
+    svg.text(kLeft, legend_y + 44,
+             "each square: mean of " + std::to_string(block) + " x " + std::to_string(block) + " cells",
              "fill=\"#555555\" font-size=\"11\"");
   return svg.finish();
 }

@@ -12,7 +12,7 @@
 namespace vrenk::report {
 
 struct MapPalette {
-  std::string zero;                  // cells at 0 (or below)
+  std::string zero;                    // cells at 0 (or below)
   std::array<std::string, 8> classes;  // light to dark
 };
 
@@ -22,10 +22,10 @@ const MapPalette& count_palette();
 
 struct MapSpec {
   std::string id;
-  std::string description;   // the SVG title
-  std::string unit;          // for the legend, "mm" or "days"
+  std::string description;                      // the SVG title
+  std::string unit;                             // for the legend, "mm" or "days"
   const std::vector<double>* values = nullptr;  // rows x columns, row-major
-  std::vector<double> breaks;  // upper limits of the classes above 0, increasing
+  std::vector<double> breaks;                   // upper limits of the classes above 0, increasing
   const MapPalette* palette = nullptr;
 };
 
