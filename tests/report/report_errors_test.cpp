@@ -180,6 +180,29 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
   }
 }
 
+// What the reader only warns about, vrenk runs on with; the report says it on the console
+// and on the page.
+TEST(report_warnings, grid_mismatch_and_first_frame_off_hour_1) {
+  FixtureProject project;
+  write_three_days(project);
+  std::string daily = test::read_file(project.path() / "radcl" / "daily_met.r2c");
+  daily.replace(daily.find(":xOrigin -80.500"), 16, ":xOrigin -70.000");
+  test::write_file(project.path() / "radcl" / "daily_met.r2c", daily);
+  std::string hourly = test::read_file(project.path() / "radcl" / "hourly_met.r2c");
+  hourly.replace(hourly.find(":Frame 1 1"), 10, ":Frame 0 0");  // no frame numbered 1
+  test::write_file(project.path() / "radcl" / "hourly_met.r2c", hourly);
+  ASSERT_EQ(test::run_program(project.path()).exit_status, 0);
+
+  const auto report = test::run_report(project.path(), "--quiet");
+  EXPECT_EQ(report.exit_status, 0);
+  const std::string first_frame =
+      "radcl/hourly_met.r2c: its first frame is not on hour 1 (vrenk warns and reads it there)";
+  const std::string grid = "radcl/daily_met.r2c: its grid differs from the pdl grid (vrenk warns and reads it on)";
+  EXPECT_EQ(report.err, "vrenk_report: event 1: " + first_frame + "\nvrenk_report: event 1: " + grid + "\n");
+  const std::string page = test::read_file(project.path() / "report" / "index.html");
+  EXPECT_NE(page.find("Event 1: " + first_frame + "<br/>Event 1: " + grid + "<br/>"), std::string::npos);
+}
+
 TEST(report_usage, help_version_and_bad_arguments) {
   struct Case {
     const char* arguments;

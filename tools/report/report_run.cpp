@@ -133,6 +133,12 @@ int run_report(const ReportOptions& options) {
     }
   }
   for (const EventInfo& e : report.events)
+    for (std::size_t start = 0, end = 0; start < e.warnings.size(); start = end + 1) {
+      end = e.warnings.find('\n', start);
+      say(stderr, "event " + std::to_string(e.id) + ": " + e.warnings.substr(start, end - start));
+      if (end == std::string::npos) break;
+    }
+  for (const EventInfo& e : report.events)
     for (const FileTally* file : {&e.hourly, &e.daily})
       if (file->unread() > 0)
         say(stdout, "event " + std::to_string(e.id) + ": " + std::to_string(file->unread()) +
