@@ -121,6 +121,8 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
     std::vector<std::string> expected;
     for (const std::string& d : c.days) expected.push_back(d + ":0");
     EXPECT_EQ(output_column(project), expected);
+    const std::string page = test::read_file(project.path() / "report" / "index.html");
+    EXPECT_EQ(page.find("<b>The output is incomplete.</b>") != std::string::npos, !c.err.empty());
   }
 }
 

@@ -131,7 +131,11 @@ void write_answer(std::ostream& out, const Page& page) {
 
   out << "<div class=\"figures\">\n";
   write_figure(out, mm(page.mean(s.daily_total)) + " mm", "daily gauge total (grid mean)");
-  write_figure(out, mm(page.mean(s.output_total)) + " mm", "merged output total (grid mean)");
+  const bool incomplete = s.output_absent || s.days_missing > 0 || s.days_truncated > 0;
+  write_figure(out, mm(page.mean(s.output_total)) + " mm",
+               incomplete ? "merged output total (grid mean): the output is incomplete"
+                          : "merged output total (grid mean)",
+               incomplete);
   write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
                s.share() > 0.05);
   write_figure(out, std::to_string(s.days_outside_05_15) + " days",
