@@ -5,7 +5,9 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }
-for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time; do
+# chromium, libxml2-utils (xmllint) and libpng-dev: the tests render the report page,
+# parse it and look at the screenshot.
+for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time chromium libxml2-utils libpng-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Benchmark: vrenk_report against vrenk on the benchmark project of bench/run.sh.
+#
+#   bench/report.sh [NX] [NY] [DAYS]        (defaults 100 100 365)
+#
+# Uses bench/data/NXxNYxDAYS (made by `bash bench/run.sh NX NY DAYS` when absent),
+# runs vrenk in it for its time and for the output the report reads, then
+# vrenk_report on the same project, both under GNU time. Prints wall time and
+# peak memory of both and checks the targets: the report takes at most twice
+# vrenk's time, and at most the grids it holds plus 64 MB of memory. Exit
+# status 0 when both targets are met.
+#
+# Environment: BENCH_BUILD_DIR=DIR uses the binaries in DIR and skips the build.
+set -euo pipefail
+
+nx=${1:-100}
+ny=${2:-100}
+days=${3:-365}
+for v in "$nx" "$ny" "$days"; do
+  [[ $v =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/report.sh [NX] [NY] [DAYS]" >&2; exit 2; }
+done
+[[ -x /usr/bin/time ]] || { echo "bench: /usr/bin/time is needed (Debian package \"time\")" >&2; exit 1; }
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+if [[ -n ${BENCH_BUILD_DIR:-} ]]; then
+  build=$BENCH_BUILD_DIR
+else
+  build=build/release
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target vrenk vrenk_report vrenk_genproject vrenk_checkmerge
+fi
+build=$(cd "$build" && pwd)
+vrenk=$build/vrenk
+report=$build/tools/vrenk_report
+[[ -x $vrenk && -x $report ]] || { echo "bench: vrenk or vrenk_report not built in $build" >&2; exit 1; }
+
+proj=$root/bench/data/${nx}x${ny}x${days}
+if [[ ! -f $proj/radcl/hourly_met.r2c || ! -f $proj/radcl/daily_met.r2c ]]; then
+  echo "bench: generating $proj with bench/run.sh"
+  bash bench/run.sh "$nx" "$ny" "$days" >/dev/null
+fi
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/vrenk_report_bench.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+mkdir -p "$proj/debug"
+
+(cd "$proj" && /usr/bin/time -f '%e %M' -o "$out/vrenk.time" "$vrenk" </dev/null >"$out/vrenk.log" 2>&1) ||
+  { echo "bench: vrenk failed; last lines:" >&2; tail -n 5 "$out/vrenk.log" >&2; exit 1; }
+(cd "$proj" && /usr/bin/time -f '%e %M' -o "$out/report.time" "$report" --quiet --out "$out/report" \
+  >"$out/report.log" 2>&1) || { echo "bench: vrenk_report failed:" >&2; cat "$out/report.log" >&2; exit 1; }
+
+read -r vrenk_s vrenk_kb < <(tail -n 1 "$out/vrenk.time")
+read -r report_s report_kb < <(tail -n 1 "$out/report.time")
+# What the report holds per cell: four float grids of the day, the frame buffer, four
+# double and three 32-bit grids of season totals.
+grids_mb=$(awk -v n=$((nx * ny)) 'BEGIN { printf "%.1f", n * (5 * 4 + 4 * 8 + 3 * 4) / 1048576 }')
+in_mb=$(du -cm "$proj/radcl/hourly_met.r2c" "$proj/radcl/daily_met.r2c" "$proj/radcl/merged_met.r2c" | tail -n 1 | cut -f1)
+
+awk -v vs="$vrenk_s" -v vk="$vrenk_kb" -v rs="$report_s" -v rk="$report_kb" -v g="$grids_mb" -v mb="$in_mb" \
+  -v name="${nx}x${ny}x${days}" 'BEGIN {
+  time_ok = rs <= 2 * vs
+  mem_ok = rk / 1024 <= g + 64
+  printf "bench: vrenk         %6.2f s  peak %6.1f MB\n", vs, vk / 1024
+  printf "bench: vrenk_report  %6.2f s  peak %6.1f MB  (reads %d MB: inputs and output)\n", rs, rk / 1024, mb
+  printf "bench: time   report/vrenk = %.2f (target at most 2)            %s\n", rs / vs, time_ok ? "ok" : "MISSED"
+  printf "bench: memory %.1f MB against %.1f MB of grids + 64 MB            %s\n", rk / 1024, g, mem_ok ? "ok" : "MISSED"
+  printf "bench: report %s time=%.2fs/%.2fs rss=%.1fMB/%.1fMB %s\n", name, rs, vs, rk / 1024, vk / 1024,
+         (time_ok && mem_ok) ? "ok" : "missed"
+  exit !(time_ok && mem_ok)
+}'

@@ -1,0 +1,84 @@
+#include "report/report_test_support.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "support/test_support.hpp"
+
+namespace vrenk::test {
+
+std::string quoted(const std::filesystem::path& path) {
+  std::string text = "'";
+  text += path.string();
+  text += '\'';
+  return text;
+}
+
+int run_command(const std::string& command, std::string* output) {
+  const TempDir scratch;
+  const auto captured = scratch / "output";
+  const int status = std::system((command + " > " + quoted(captured) + " 2>&1").c_str());
+  if (output != nullptr) *output = read_file(captured);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ReportResult run_report(const std::filesystem::path& dir, const std::string& arguments) {
+  const TempDir scratch;
+  const std::string command = "cd " + quoted(dir) + " && " + quoted(VRENK_REPORT_BINARY) + " " + arguments + " > " +
+                              quoted(scratch / "out") + " 2> " + quoted(scratch / "err") + " < /dev/null";
+  const int status = std::system(command.c_str());
+  ReportResult result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_file(scratch / "out");
+  result.err = read_file(scratch / "err");
+  return result;
+}
+
+namespace {
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, ',')) out.push_back(field);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+}  // namespace
+
+CsvTable read_csv(const std::filesystem::path& path) {
+  CsvTable table;
+  const std::vector<std::string> lines = split_lines(read_file(path));
+  if (lines.empty()) {
+    ADD_FAILURE() << path << " is empty";
+    return table;
+  }
+  table.header = fields(lines[0]);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> values = fields(lines[i]);
+    EXPECT_EQ(values.size(), table.header.size()) << path << " line " << i + 1 << ": " << lines[i];
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < values.size() && k < table.header.size(); ++k) row[table.header[k]] = values[k];
+    table.lines.push_back(lines[i]);
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+double number(const std::map<std::string, std::string>& row, const std::string& column) {
+  const auto it = row.find(column);
+  if (it == row.end() || it->second.empty()) {
+    ADD_FAILURE() << "no value in column " << column;
+    return 0;
+  }
+  std::size_t used = 0;
+  const double value = std::stod(it->second, &used);
+  EXPECT_EQ(used, it->second.size()) << column << " = " << it->second;
+  return value;
+}
+
+}  // namespace vrenk::test

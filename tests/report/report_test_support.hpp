@@ -1,0 +1,36 @@
+#pragma once
+// Running vrenk_report in the tests, and reading its tables by column name.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vrenk::test {
+
+struct ReportResult {
+  int exit_status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+/// Runs vrenk_report with `arguments` (shell words, already quoted) in `dir`.
+ReportResult run_report(const std::filesystem::path& dir, const std::string& arguments = {});
+
+/// Runs a shell command; returns its exit status, and its output in `output` when given.
+int run_command(const std::string& command, std::string* output = nullptr);
+
+/// A CSV table: its header and its rows, each row a map from column name to field.
+struct CsvTable {
+  std::vector<std::string> header;
+  std::vector<std::string> lines;  // the data lines as written
+  std::vector<std::map<std::string, std::string>> rows;
+};
+CsvTable read_csv(const std::filesystem::path& path);
+
+/// A field as a number (the test fails on a field that is not one).
+double number(const std::map<std::string, std::string>& row, const std::string& column);
+
+/// Single-quotes a path for the shell.
+std::string quoted(const std::filesystem::path& path);
+
+}  // namespace vrenk::test

@@ -1,0 +1,72 @@
+#include "csv_tables.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include "text_format.hpp"
+
+namespace vrenk::report {
+
+const char* output_state_name(DayOutput output) {
+  switch (output) {
+    case DayOutput::ok:
+      return "ok";
+    case DayOutput::missing:
+      return "missing";
+    case DayOutput::truncated:
+      return "truncated";
+  }
+  return "ok";
+}
+
+void write_daily_balance(std::ostream& out, const SeasonReport& report) {
+  out << "event,day,date,daily_frames,hourly_frames,output_frames,output,"
+         "daily_mean_mm,hourly_mean_mm,output_mean_mm,daily_sum_mm,hourly_sum_mm,output_sum_mm,"
+         "undistributed_mean_mm,undistributed_sum_mm,undistributed_share,undistributed_cells,removed_cells,"
+         "ratio_cells,ratio_median,ratio_p95,ratio_max,ratio_outside_0.5_1.5,ratio_outside_0.2_2.0,"
+         "max_day_sum_difference_mm\n";
+  const auto cells = static_cast<double>(report.cell_count());
+  const auto mean = [&](double sum) { return cells > 0 ? exact_number(sum / cells) : std::string(); };
+  for (const DayRecord& d : report.days) {
+    const bool output_known = d.output == DayOutput::ok;
+    const bool has_ratios = d.ratio_cells > 0;
+    out << d.event << ',' << d.day << ',' << iso_date(d.date) << ',' << d.daily_frames << ',' << d.hourly_frames << ','
+        << d.output_frames << ',' << output_state_name(d.output) << ',';
+    out << mean(d.daily_total) << ',' << mean(d.hourly_total) << ',' << (output_known ? mean(d.output_total) : "")
+        << ',';
+    out << exact_number(d.daily_total) << ',' << exact_number(d.hourly_total) << ','
+        << (output_known ? exact_number(d.output_total) : "") << ',';
+    out << mean(d.undistributed) << ',' << exact_number(d.undistributed) << ','
+        << (d.daily_total > 0 ? exact_number(d.undistributed / d.daily_total) : "") << ',' << d.undistributed_cells
+        << ',' << d.removed_cells << ',';
+    out << d.ratio_cells << ',' << (has_ratios ? exact_number(d.ratio_median) : "") << ','
+        << (has_ratios ? exact_number(d.ratio_p95) : "") << ',' << (has_ratios ? exact_number(d.ratio_max) : "") << ','
+        << d.outside_05_15 << ',' << d.outside_02_20 << ',' << (output_known ? exact_number(d.max_difference) : "")
+        << '\n';
+  }
+}
+
+void write_cells(std::ostream& out, const SeasonReport& report) {
+  out << "row,column,x,y,daily_total_mm,hourly_total_mm,output_total_mm,undistributed_mm,days_undistributed,"
+         "days_ratio_outside_0.5_1.5,days_ratio_outside_0.2_2.0\n";
+  const GridDefinition& grid = report.grid;
+  const CellTotals& t = report.cells;
+  // Cell centres lie half a cell in from the origin: one digit more than the grid's own.
+  const int x_decimals = std::min(9, std::max(decimals_of(grid.xorigin), decimals_of(grid.xdelta)) + 1);
+  const int y_decimals = std::min(9, std::max(decimals_of(grid.yorigin), decimals_of(grid.ydelta)) + 1);
+  for (std::int32_t row = 1; row <= report.rows; ++row) {
+    // Row 1 is the frame's first data row, whose cells lie half a cell above the origin.
+    const double y = static_cast<double>(grid.yorigin) + (row - 0.5) * static_cast<double>(grid.ydelta);
+    for (std::int32_t col = 1; col <= report.cols; ++col) {
+      const double x = static_cast<double>(grid.xorigin) + (col - 0.5) * static_cast<double>(grid.xdelta);
+      const std::size_t i =
+          static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(report.cols) + static_cast<std::size_t>(col - 1);
+      out << row << ',' << col << ',' << coordinate(x, x_decimals) << ',' << coordinate(y, y_decimals) << ','
+          << exact_number(t.daily[i]) << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
+          << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i] << ','
+          << t.days_outside_02_20[i] << '\n';
+    }
+  }
+}
+
+}  // namespace vrenk::report

@@ -1,0 +1,315 @@
+#include "html_page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "csv_tables.hpp"
+#include "season_summary.hpp"
+#include "svg_axes.hpp"
+#include "svg_charts.hpp"
+#include "svg_maps.hpp"
+#include "text_format.hpp"
+
+namespace vrenk::report {
+
+namespace {
+
+constexpr const char* kStyle = R"(
+body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; color: #1a1a1a; background: #ffffff;
+       max-width: 1080px; margin: 24px auto; padding: 0 16px; line-height: 1.4; font-size: 14px; }
+h1 { font-size: 24px; margin: 0 0 6px 0; }
+h2 { font-size: 18px; margin: 28px 0 8px 0; border-bottom: 2px solid #d0d0d0; padding-bottom: 3px; }
+h3 { font-size: 14px; margin: 0 0 4px 0; }
+p.facts { color: #444444; margin: 0 0 4px 0; }
+p.lead { font-size: 16px; margin: 8px 0 12px 0; }
+.alert { border-left: 6px solid #cb181d; background: #fdecea; padding: 8px 12px; margin: 10px 0; }
+.note { border-left: 6px solid #e6a100; background: #fff6e0; padding: 8px 12px; margin: 10px 0; }
+.figures { display: flex; flex-wrap: wrap; gap: 10px; margin: 12px 0; }
+.figure { border: 1px solid #d0d0d0; border-radius: 4px; padding: 8px 12px; min-width: 150px; flex: 1; }
+.figure .value { font-size: 22px; font-weight: bold; }
+.figure .what { font-size: 12px; color: #444444; }
+.figure.bad .value { color: #a50f15; }
+.tables { display: flex; flex-wrap: wrap; gap: 24px; }
+.tables > div { flex: 1; min-width: 420px; }
+table { border-collapse: collapse; margin: 4px 0 8px 0; font-size: 13px; }
+th, td { border-bottom: 1px solid #e0e0e0; padding: 3px 8px; text-align: right; }
+th { background: #f2f2f2; }
+td.text, th.text { text-align: left; }
+.maps { display: flex; flex-wrap: wrap; gap: 16px; }
+.maps > div { flex: 1; min-width: 460px; }
+.caption { font-size: 12px; color: #444444; margin: 2px 0 10px 0; }
+.chart { break-inside: avoid; page-break-inside: avoid; }
+.foot { font-size: 12px; color: #555555; margin-top: 24px; }
+@media print { body { margin: 0; max-width: none; } .maps > div, .tables > div { min-width: 0; } }
+)";
+
+std::string mm(double value) { return rounded(value, 2); }
+std::string percent(double fraction) { return rounded(100 * fraction, 1) + " %"; }
+
+struct Page {
+  const SeasonReport& report;
+  SeasonSummary summary;
+  double cells;
+  double mean(double sum) const { return cells > 0 ? sum / cells : 0; }
+  std::string date_of(std::size_t day) const { return iso_date(report.days[day].date); }
+};
+
+void write_figure(std::ostream& out, const std::string& value, const std::string& what, bool bad = false) {
+  out << "<div class=\"figure" << (bad ? " bad" : "") << "\"><div class=\"value\">" << escaped(value)
+      << "</div><div class=\"what\">" << escaped(what) << "</div></div>\n";
+}
+
+void write_answer(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  const SeasonSummary& s = page.summary;
+  if (r.days.empty()) {
+    out << "<p class=\"lead\">The run has no model days.</p>\n";
+    return;
+  }
+  out << "<p class=\"lead\">Over <b>" << r.days.size() << " model days</b> (" << page.date_of(0) << " to "
+      << page.date_of(r.days.size() - 1) << "), the daily gauge grids hold a grid mean of <b>"
+      << mm(page.mean(s.daily_total)) << " mm</b>. Of it, <b>" << mm(page.mean(s.undistributed)) << " mm ("
+      << percent(s.share())
+      << ")</b> could not be distributed: the hourly input had no rain in those cells on those days, so the "
+         "merge left it out of the output. ";
+  if (s.ratio_cell_days > 0)
+    out << "The daily/hourly ratio was outside 0.5 to 1.5 in <b>" << s.outside_05_15 << "</b> of " << s.ratio_cell_days
+        << " cell-days (" << percent(static_cast<double>(s.outside_05_15) / static_cast<double>(s.ratio_cell_days))
+        << ") and outside 0.2 to 2.0 in <b>" << s.outside_02_20 << "</b>. ";
+  out << "Where the hourly input had rain, the output's day sums differ from the daily values by at most <b>"
+      << rounded(s.max_difference, 3) << " mm</b>";
+  if (s.max_difference > 0) out << " (" << page.date_of(s.max_difference_day) << ")";
+  out << ".</p>\n";
+
+  if (s.output_absent || s.days_missing > 0 || s.days_truncated > 0) {
+    out << "<div class=\"alert\"><b>The output is incomplete.</b> ";
+    for (const EventInfo& e : r.events) {
+      const OutputTally& m = e.merged;
+      if (m.state == OutputFileState::absent)
+        out << "Event " << e.id << ": the output file " << escaped(m.name) << " does not exist. ";
+      else if (m.state == OutputFileState::no_header)
+        out << "Event " << e.id << ": the output file " << escaped(m.name) << " ends inside its header. ";
+      else if (m.state == OutputFileState::truncated)
+        out << "Event " << e.id << ": the output file " << escaped(m.name) << " ends inside frame " << m.frames_read + 1
+            << " of " << m.frames_in_file << ". ";
+    }
+    out << s.days_missing << " days with rain to distribute have no output frames"
+        << (s.days_truncated > 0 ? ", and the output is cut off inside one day" : "")
+        << ": the run stopped before it finished. These days are marked in daily_balance.csv; their rain is not "
+           "counted as undistributed.</div>\n";
+  }
+  if (s.unread_input_frames > 0 || s.unplaced_output_frames > 0) {
+    out << "<div class=\"note\">";
+    if (s.unread_input_frames > 0)
+      out << "<b>" << s.unread_input_frames
+          << " input frames were never read</b> by the merge (their hour had passed, or came after the event's last "
+             "hour); see Run below. ";
+    if (s.unplaced_output_frames > 0)
+      out << "<b>" << s.unplaced_output_frames
+          << " output frames</b> carry no stamp of an hourly frame read in the run: the output does not come from "
+             "these inputs, or from another run of them.";
+    out << "</div>\n";
+  }
+  bool warned = false;
+  for (const EventInfo& e : r.events)
+    if (!e.warnings.empty()) warned = true;
+  if (warned) {
+    out << "<div class=\"note\">";
+    for (const EventInfo& e : r.events) {
+      std::size_t start = 0;
+      while (start < e.warnings.size()) {
+        const std::size_t end = e.warnings.find('\n', start);
+        out << "Event " << e.id << ": " << escaped(e.warnings.substr(start, end - start)) << "<br/>";
+        start = end == std::string::npos ? e.warnings.size() : end + 1;
+      }
+    }
+    out << "</div>\n";
+  }
+
+  out << "<div class=\"figures\">\n";
+  write_figure(out, mm(page.mean(s.daily_total)) + " mm", "daily gauge total (grid mean)");
+  const bool incomplete = s.output_absent || s.days_missing > 0 || s.days_truncated > 0;
+  write_figure(out, mm(page.mean(s.output_total)) + " mm",
+               incomplete ? "merged output total (grid mean): the output is incomplete"
+                          : "merged output total (grid mean)",
+               incomplete);
+  write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
+               s.share() > 0.05);
+  write_figure(out, std::to_string(s.days_outside_05_15) + " days",
+               "with a ratio outside 0.5 to 1.5 (" + std::to_string(s.outside_05_15) + " cell-days)",
+               s.outside_02_20 > 0);
+  write_figure(out, rounded(s.max_difference, 3) + " mm", "largest day-sum difference where hourly rain > 0",
+               s.max_difference > 0.005 * 24 + 1e-6);
+  out << "</div>\n";
+}
+
+void write_worst_days(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  out << "<div class=\"tables\">\n<div>\n<h3>Five worst days by undistributed amount</h3>\n";
+  const auto loss = worst_days_by_loss(r, 5);
+  if (loss.empty()) {
+    out << "<p>No day lost any daily amount.</p>\n";
+  } else {
+    out << "<table id=\"worst-loss\"><tr><th class=\"text\">Date</th><th>Event</th><th>Undistributed<br/>mm (grid mean)"
+           "</th><th>Share of<br/>daily</th><th>Cells</th></tr>\n";
+    for (const std::size_t i : loss) {
+      const DayRecord& d = r.days[i];
+      out << "<tr><td class=\"text\">" << iso_date(d.date) << "</td><td>" << d.event << "</td><td>"
+          << rounded(page.mean(d.undistributed), 3) << "</td><td>"
+          << (d.daily_total > 0 ? percent(d.undistributed / d.daily_total) : "-") << "</td><td>"
+          << d.undistributed_cells << "</td></tr>\n";
+    }
+    out << "</table>\n";
+  }
+  out << "</div>\n<div>\n<h3>Five worst days by ratio daily/hourly</h3>\n";
+  const auto ratio = worst_days_by_ratio(r, 5);
+  if (ratio.empty()) {
+    out << "<p>No cell had a ratio outside 0.5 to 1.5.</p>\n";
+  } else {
+    out << "<table id=\"worst-ratio\"><tr><th class=\"text\">Date</th><th>Event</th><th>Median</th><th>95th<br/>pct."
+           "</th><th>Max</th><th>Cells outside<br/>0.5&#8211;1.5</th><th>Cells outside<br/>0.2&#8211;2.0</th></tr>\n";
+    for (const std::size_t i : ratio) {
+      const DayRecord& d = r.days[i];
+      out << "<tr><td class=\"text\">" << iso_date(d.date) << "</td><td>" << d.event << "</td><td>"
+          << rounded(d.ratio_median, 2) << "</td><td>" << rounded(d.ratio_p95, 2) << "</td><td>"
+          << rounded(d.ratio_max, 2) << "</td><td>" << d.outside_05_15 << " of " << d.ratio_cells << "</td><td>"
+          << d.outside_02_20 << "</td></tr>\n";
+    }
+    out << "</table>\n";
+  }
+  out << "</div>\n</div>\n";
+}
+
+void write_day_charts(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  const SeasonSummary& s = page.summary;
+  if (r.days.empty()) return;
+  std::vector<Date> dates;
+  DaySeries daily{"daily gauge", "#9ecae1", 4.5, "", {}};
+  DaySeries hourly{"hourly sum", "#e6550d", 1.5, "", {}};
+  DaySeries output{"merged output", "#08306b", 1.5, "5 3", {}};
+  std::vector<double> loss;
+  for (std::size_t i = s.first_shown; i <= s.last_shown; ++i) {
+    const DayRecord& d = r.days[i];
+    dates.push_back(d.date);
+    daily.values.push_back(page.mean(d.daily_total));
+    hourly.values.push_back(page.mean(d.hourly_total));
+    output.values.push_back(d.output == DayOutput::ok ? page.mean(d.output_total)
+                                                      : std::numeric_limits<double>::quiet_NaN());
+    loss.push_back(page.mean(d.undistributed));
+  }
+  out << "<h2>Day by day</h2>\n";
+  const std::string range = iso_date(dates.front()) + " to " + iso_date(dates.back());
+  out << "<div class=\"chart\">\n<h3>Grid-mean precipitation per day</h3>\n"
+      << time_series_svg("chart-daily-totals", "Grid-mean daily gauge, hourly-sum and output precipitation per day",
+                         dates, {daily, hourly, output}, "mm per day (grid mean)")
+      << "<p class=\"caption\">" << dates.size() << " days with input frames, " << range
+      << ". Where the output line leaves the gauge line, daily rain fell where the hourly input had none."
+      << (s.days_missing + s.days_truncated > 0 ? " The output line stops where the output file ends." : "")
+      << "</p>\n</div>\n";
+  out << "<div class=\"chart\">\n<h3>Undistributed daily amount per day</h3>\n"
+      << bar_chart_svg("chart-undistributed", "Undistributed daily amount per day, grid mean", dates, loss, "#cb181d",
+                       "mm (grid mean)", 3)
+      << "<p class=\"caption\">The gauge amount of cells whose hourly sum was 0 that day: it is not in the output. "
+         "The three largest days are dated.</p>\n</div>\n";
+}
+
+void write_maps(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  if (r.cell_count() == 0) return;
+  const CellTotals& c = r.cells;
+  std::vector<double> outside(c.days_outside_05_15.begin(), c.days_outside_05_15.end());
+  std::vector<double> both = c.daily;
+  both.insert(both.end(), c.output.begin(), c.output.end());
+  const std::vector<double> rain_breaks = class_breaks(both, false);
+  const MapSpec maps[] = {
+      {"map-daily-total", "Season daily gauge total per cell", "mm", &c.daily, rain_breaks, &rain_palette()},
+      {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_breaks, &rain_palette()},
+      {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed,
+       class_breaks(c.undistributed, false), &loss_palette()},
+      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside, class_breaks(outside, true),
+       &count_palette()},
+  };
+  const char* titles[] = {"Daily gauge total", "Merged output total", "Undistributed daily amount",
+                          "Days with a ratio outside 0.5 to 1.5"};
+  const char* captions[] = {"Sum of the daily frames over the season.",
+                            "Sum of the output frames; same colour scale as the daily total.",
+                            "Daily amounts of cell-days without hourly rain.",
+                            "Days on which the cell's daily/hourly ratio was below 0.5 or above 1.5."};
+  out << "<h2>Where</h2>\n<div class=\"maps\">\n";
+  for (std::size_t k = 0; k < 4; ++k)
+    out << "<div class=\"chart\">\n<h3>" << titles[k] << "</h3>\n"
+        << map_svg(maps[k], r.grid, r.rows, r.cols) << "<p class=\"caption\">" << captions[k] << "</p>\n</div>\n";
+  out << "</div>\n";
+}
+
+void write_run_details(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  const GridDefinition& g = r.grid;
+  out << "<h2>Run</h2>\n<table id=\"run\">\n";
+  out << "<tr><th class=\"text\">Project</th><td class=\"text\">" << escaped(r.project) << "</td></tr>\n";
+  out << "<tr><th class=\"text\">Grid</th><td class=\"text\">" << r.cols << " columns x " << r.rows << " rows, "
+      << escaped(g.projection) << (g.ellipsoid.empty() ? "" : " ") << escaped(g.ellipsoid) << ", origin "
+      << label_number(g.xorigin) << ", " << label_number(g.yorigin) << ", cells " << label_number(g.xdelta) << " x "
+      << label_number(g.ydelta) << "</td></tr>\n";
+  out << "<tr><th class=\"text\">Events</th><td class=\"text\">" << r.events.size() << "</td></tr>\n</table>\n";
+  out << "<table id=\"files\"><tr><th>Event</th><th class=\"text\">Event file</th><th class=\"text\">Start</th>"
+         "<th>Days</th><th class=\"text\">File</th><th>Frames</th><th>Read</th><th>Not read</th></tr>\n";
+  for (const EventInfo& e : r.events) {
+    const auto row = [&](const char* role, const FileTally& f, const std::string& state) {
+      out << "<tr><td>" << e.id << "</td><td class=\"text\">" << escaped(e.event_file) << "</td><td class=\"text\">"
+          << iso_date(e.start) << "</td><td>" << e.day_count << "</td><td class=\"text\">" << role << " "
+          << escaped(f.name) << state << "</td><td>" << f.frames_in_file << "</td><td>" << f.frames_read << "</td><td>"
+          << f.unread() << "</td></tr>\n";
+    };
+    row("hourly", e.hourly, "");
+    row("daily", e.daily, "");
+    const char* state = "";
+    switch (e.merged.state) {
+      case OutputFileState::absent:
+        state = " (missing)";
+        break;
+      case OutputFileState::no_header:
+        state = " (ends inside its header)";
+        break;
+      case OutputFileState::truncated:
+        state = " (ends inside a frame)";
+        break;
+      case OutputFileState::reading:
+        break;
+    }
+    row("output", e.merged, state);
+  }
+  out << "</table>\n<p class=\"caption\">Not read: input frames whose hour had passed or came after the event's "
+         "last hour, as vrenk skips them; output frames that match no hourly frame of the run.</p>\n";
+}
+
+}  // namespace
+
+void write_html_page(std::ostream& out, const SeasonReport& report) {
+  Page page{report, summarize(report), static_cast<double>(report.cell_count())};
+  out << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+         "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+         "<title>Merge report: "
+      << escaped(report.project) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+  out << "<h1>Merge report: " << escaped(report.project) << "</h1>\n";
+  const GridDefinition& g = report.grid;
+  out << "<p class=\"facts\">" << report.events.size() << (report.events.size() == 1 ? " event" : " events");
+  if (!report.days.empty())
+    out << " &#183; " << page.date_of(0) << " to " << page.date_of(report.days.size() - 1) << " (" << report.days.size()
+        << " model days)";
+  out << " &#183; grid " << report.cols << " x " << report.rows << " cells of " << label_number(g.xdelta) << " x "
+      << label_number(g.ydelta) << " (" << escaped(g.projection) << ")</p>\n";
+  write_answer(out, page);
+  write_worst_days(out, page);
+  write_day_charts(out, page);
+  write_maps(out, page);
+  write_run_details(out, page);
+  out << "<p class=\"foot\">Written by vrenk_report. Every figure per day is in daily_balance.csv, per cell in "
+         "cells.csv (in this folder).</p>\n</body>\n</html>\n";
+}
+
+}  // namespace vrenk::report

@@ -1,0 +1,28 @@
+#pragma once
+// Numbers and texts as the report writes them: the CSV tables carry the shortest text
+// that reads back as the same value (so tests and scripts can check figures exactly),
+// the page rounds for reading.
+#include <string>
+#include <string_view>
+
+#include "day_stats.hpp"
+
+namespace vrenk::report {
+
+/// Shortest round-trip text of a double ("8", "0.25", "1.0000000149011612").
+std::string exact_number(double value);
+/// Shortest round-trip text of a 32-bit real.
+std::string exact_number(float value);
+/// Digits after the point in the shortest text of a 32-bit real (0.05f: 2); 9 for a
+/// text with an exponent.
+int decimals_of(float value);
+/// A coordinate with `decimals` digits after the point, trailing zeros dropped ("-80.475").
+std::string coordinate(double value, int decimals);
+/// Fixed-point with `decimals` digits ("12.35"); "-" for a value that is not finite.
+std::string rounded(double value, int decimals);
+/// "2018-01-05".
+std::string iso_date(const Date& date);
+/// Escapes &, <, > and " for HTML and XML text and attribute values.
+std::string escaped(std::string_view text);
+
+}  // namespace vrenk::report
