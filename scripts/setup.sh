@@ -5,7 +5,10 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }
-for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time; do
+# libnetcdf-dev builds vrenk_convert; netcdf-bin (ncdump, ncgen) and cdo are the
+# independent NetCDF readers and writers its tests check against.
+for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time \
+  libnetcdf-dev netcdf-bin cdo; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
