@@ -1,5 +1,7 @@
 // vrenk_convert: r2c grid series to NetCDF and back. The direction follows the input: a
 // NetCDF file (recognised by its first bytes) becomes r2c, anything else is read as r2c.
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -74,6 +76,11 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The deflate filter allocates and frees its work memory (about 300 KB) for every chunk;
+  // by default glibc gives it back to the system each time and takes fresh zeroed pages
+  // for the next chunk, which cost more than the compression itself. Keep it.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   return run(args);
 }

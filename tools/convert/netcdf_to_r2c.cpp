@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -28,9 +29,8 @@ struct ValueConversion {
 
   bool is_missing(double raw) const {
     if (!std::isfinite(raw)) return true;
-    for (const double m : missing)
-      if (raw == m) return true;
-    return false;
+    if (raw == 0.0) return std::find(missing.begin(), missing.end(), 0.0) != missing.end();
+    return std::find(missing.begin(), missing.end(), raw) != missing.end();
   }
   double factor(double step_seconds) const { return scale ? *scale : mm_factor(*unit, step_seconds); }
 };
@@ -79,24 +79,28 @@ ValueConversion value_conversion(const NetcdfFile& nc, const NetcdfGrid& grid, c
   return c;
 }
 
-// The r2c frame of one step: rows from the lowest y up, columns from the lowest x, in mm;
-// returns the number of missing values (written as 0).
-std::size_t convert_frame(const std::vector<double>& raw, const NetcdfGrid& grid, const ValueConversion& c,
+// The r2c frame of one step from the raw values as stored (`Raw` float or double): rows
+// from the lowest y up, columns from the lowest x, in mm; returns the number of missing
+// values (written as 0) and where the first one is in the file's order.
+template <typename Raw>
+std::size_t convert_frame(const std::vector<Raw>& raw, const NetcdfGrid& grid, const ValueConversion& c,
                           double factor, std::vector<float>& frame, std::size_t& first_missing) {
   std::size_t missing = 0;
   const std::size_t rows = grid.rows, cols = grid.cols;
+  const double scale = c.packing_scale * factor;
+  const double offset = c.packing_offset * factor;
   for (std::size_t r = 0; r < rows; ++r) {
     const std::size_t source_row = grid.y.descending ? rows - 1 - r : r;
-    const double* in = raw.data() + source_row * cols;
+    const Raw* in = raw.data() + source_row * cols;
     float* out = frame.data() + r * cols;
     for (std::size_t col = 0; col < cols; ++col) {
       const std::size_t source_col = grid.x.descending ? cols - 1 - col : col;
-      const double value = in[source_col];
+      const double value = static_cast<double>(in[source_col]);
       if (c.is_missing(value)) {
         if (missing++ == 0) first_missing = source_row * cols + source_col;
         out[col] = 0.0f;
       } else {
-        out[col] = static_cast<float>((value * c.packing_scale + c.packing_offset) * factor);
+        out[col] = static_cast<float>(value * scale + offset);
       }
     }
   }
@@ -115,36 +119,33 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   const ValueConversion conversion = value_conversion(nc, grid, options, steps);
 
   const std::size_t cells = grid.rows * grid.cols;
-  std::vector<double> raw(cells);
+  // 32-bit reals are read as they are stored; every other type as 64-bit reals.
+  nc_type type = 0;
+  nc.check(nc_inq_vartype(nc.id(), grid.var, &type), "reading the type of " + grid.name);
+  const bool single = type == NC_FLOAT;
+  // Chunks of one time step are each read once, whole: no cache to keep them in. Chunks of
+  // several steps keep the library's cache, which holds them between the steps they serve.
+  int storage = 0;
+  std::size_t chunks[3] = {};
+  nc.check(nc_inq_var_chunking(nc.id(), grid.var, &storage, chunks), "reading the chunking of " + grid.name);
+  if (storage == NC_CHUNKED && chunks[0] == 1)
+    nc.check(nc_set_var_chunk_cache(nc.id(), grid.var, 0, 0, 0.0f), "setting the chunk cache of " + grid.name);
+  std::vector<float> raw_float(single ? cells : 0);
+  std::vector<double> raw_double(single ? 0 : cells);
   std::vector<float> frame(cells);
-  const auto read_step = [&](const TimeStep& step) {
+  // Reads a step and converts it into `frame`; returns the number of missing values.
+  const auto read_step = [&](const TimeStep& step, std::size_t& first_missing) {
     const std::size_t start[3] = {step.index, 0, 0};
     const std::size_t count[3] = {1, grid.rows, grid.cols};
-    nc.check(nc_get_vara_double(nc.id(), grid.var, start, count, raw.data()),
-             "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1));
+    const std::string what = "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1);
+    const double factor = conversion.factor(step.step_seconds);
+    if (single) {
+      nc.check(nc_get_vara_float(nc.id(), grid.var, start, count, raw_float.data()), what);
+      return convert_frame(raw_float, grid, conversion, factor, frame, first_missing);
+    }
+    nc.check(nc_get_vara_double(nc.id(), grid.var, start, count, raw_double.data()), what);
+    return convert_frame(raw_double, grid, conversion, factor, frame, first_missing);
   };
-
-  // First pass: missing values and the layout that gives every value back; nothing is
-  // written, so a refused file leaves nothing behind.
-  tools::ProgressBar scan("scanning NetCDF", steps.size(), "steps", progress);
-  ValueLayoutChoice layout;
-  std::size_t missing = 0;
-  for (std::size_t s = 0; s < steps.size(); ++s) {
-    read_step(steps[s]);
-    std::size_t first_missing = 0;
-    const std::size_t here = convert_frame(raw, grid, conversion, conversion.factor(steps[s].step_seconds), frame,
-                                           first_missing);
-    if (here > 0 && options.strict)
-      throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " + std::to_string(steps[s].index + 1) +
-                         " (" + format_instant(steps[s].stamp) + ") has " + std::to_string(here) +
-                         " missing values, the first at row " + std::to_string(first_missing / grid.cols + 1) +
-                         ", column " + std::to_string(first_missing % grid.cols + 1) +
-                         " of the file: expected none with --strict");
-    missing += here;
-    for (const float v : frame) layout.add(v);
-    scan.update(s + 1);
-  }
-  scan.finish();
 
   R2cHeaderFields header;
   header.writtenby = nc.text_attribute(grid.var, "r2c_writtenby").value_or("vrenk_convert");
@@ -162,18 +163,35 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   header.xcount = static_cast<std::int32_t>(grid.cols);
   header.ycount = static_cast<std::int32_t>(grid.rows);
 
-  R2cFrameWriter writer(output_path, header);
-  const std::int32_t format_no = layout.format_no();
-  tools::ProgressBar bar("NetCDF to r2c", steps.size(), "frames", progress);
-  for (std::size_t s = 0; s < steps.size(); ++s) {
-    read_step(steps[s]);
-    std::size_t first_missing = 0;
-    convert_frame(raw, grid, conversion, conversion.factor(steps[s].step_seconds), frame, first_missing);
-    writer.write(*stamp_of(steps[s].stamp), frame.data(), format_no);
-    bar.update(s + 1);
+  // One pass in the layout that holds every value seen so far, vrenk's own at first. A
+  // frame that needs a wider layout starts the file again in that one: a file written by
+  // vrenk or by this tool is read once, and the layout only ever widens.
+  ValueLayoutChoice layout;
+  std::size_t missing = 0;
+  for (bool complete = false; !complete;) {
+    const std::int32_t format_no = layout.format_no();
+    R2cFrameWriter writer(output_path, header);
+    tools::ProgressBar bar("NetCDF to r2c", steps.size(), "frames", progress);
+    missing = 0;
+    complete = true;
+    for (std::size_t s = 0; s < steps.size() && complete; ++s) {
+      std::size_t first_missing = 0;
+      const std::size_t here = read_step(steps[s], first_missing);
+      if (here > 0 && options.strict)
+        throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " +
+                           std::to_string(steps[s].index + 1) + " (" + format_instant(steps[s].stamp) + ") has " +
+                           std::to_string(here) + " missing values, the first at row " +
+                           std::to_string(first_missing / grid.cols + 1) + ", column " +
+                           std::to_string(first_missing % grid.cols + 1) + " of the file: expected none with --strict");
+      missing += here;
+      layout.add(frame.data(), frame.size());
+      complete = layout.format_no() == format_no;
+      if (complete) writer.write(*stamp_of(steps[s].stamp), frame.data(), format_no);
+      bar.update(s + 1);
+    }
+    bar.finish();
+    if (complete) writer.close();
   }
-  bar.finish();
-  writer.close();
 
   return std::to_string(steps.size()) + " frames of " + std::to_string(grid.cols) + " x " +
          std::to_string(grid.rows) + " cells from " + grid.name + ", " + format_instant(steps.front().stamp) + " to " +

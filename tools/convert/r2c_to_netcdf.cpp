@@ -146,6 +146,8 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   nc.check(nc_def_var_chunking(id, data, NC_CHUNKED, data_chunks), "chunking " + name);
   nc.check(nc_def_var_deflate(id, data, 1, 1, deflate_level), "compressing " + name);
   nc.check(nc_def_var_fill(id, data, 0, &fill_value), "setting the fill value of " + name);
+  // Each chunk is written whole, once: no cache to keep it in.
+  nc.check(nc_set_var_chunk_cache(id, data, 0, 0, 0.0f), "setting the chunk cache of " + name);
   nc.put_text(data, "long_name", h.name);
   nc.put_text(data, "standard_name", "lwe_thickness_of_precipitation_amount");
   nc.put_text(data, "units", "mm");

@@ -3,6 +3,7 @@
 // layout of the r2c writer that gives back every value exactly when the file is read,
 // vrenk's own 2 decimals (layout 9) first; failing that, the most precise one that holds
 // every value, and exponent notation when no fixed-point layout does.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,11 @@ class ValueLayoutChoice {
  public:
   /// Takes one value into account (a finite one).
   void add(float value);
+  /// Takes a frame of values into account.
+  void add(const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (values[i] != 0.0f) add(values[i]);  // zero, most values, is exact in every layout
+  }
   /// The writer's layout code for all values added so far.
   std::int32_t format_no() const;
   /// Whether that layout gives back every value exactly.
