@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -89,20 +90,39 @@ std::size_t convert_frame(const std::vector<Raw>& raw, const NetcdfGrid& grid, c
   const std::size_t rows = grid.rows, cols = grid.cols;
   const double scale = c.packing_scale * factor;
   const double offset = c.packing_offset * factor;
+  const double fill = c.missing.front();
+  const bool single_marker = c.missing.size() == 1;
   for (std::size_t r = 0; r < rows; ++r) {
     const std::size_t source_row = grid.y.descending ? rows - 1 - r : r;
     const Raw* in = raw.data() + source_row * cols;
     float* out = frame.data() + r * cols;
-    for (std::size_t col = 0; col < cols; ++col) {
-      const std::size_t source_col = grid.x.descending ? cols - 1 - col : col;
-      const double value = static_cast<double>(in[source_col]);
-      if (c.is_missing(value)) {
-        if (missing++ == 0) first_missing = source_row * cols + source_col;
-        out[col] = 0.0f;
-      } else {
-        out[col] = static_cast<float>(value * scale + offset);
+    std::size_t here = 0;
+    if (single_marker && !grid.x.descending) {
+      // The common case, without branches: a product's only marker is its fill value.
+      for (std::size_t col = 0; col < cols; ++col) {
+        const double value = static_cast<double>(in[col]);
+        const bool bad = value == fill || !(std::fabs(value) <= DBL_MAX);
+        out[col] = bad ? 0.0f : static_cast<float>(value * scale + offset);
+        here += bad;
+      }
+    } else {
+      for (std::size_t col = 0; col < cols; ++col) {
+        const double value = static_cast<double>(in[grid.x.descending ? cols - 1 - col : col]);
+        const bool bad = c.is_missing(value);
+        out[col] = bad ? 0.0f : static_cast<float>(value * scale + offset);
+        here += bad;
       }
     }
+    if (here > 0) {
+      // Where the first one is in the file's order of cells, for the message (rare).
+      for (std::size_t col = 0; col < cols; ++col)
+        if (c.is_missing(static_cast<double>(in[col]))) {
+          const std::size_t cell = source_row * cols + col;
+          if (missing == 0 || cell < first_missing) first_missing = cell;
+          break;
+        }
+    }
+    missing += here;
   }
   return missing;
 }
