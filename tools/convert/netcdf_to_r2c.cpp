@@ -10,6 +10,7 @@
 
 #include "cf_time.hpp"
 #include "convert_error.hpp"
+#include "frame_read_ahead.hpp"
 #include "netcdf_grid.hpp"
 #include "precip_units.hpp"
 #include "progress_bar.hpp"
@@ -152,9 +153,11 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     nc.check(nc_set_var_chunk_cache(nc.id(), grid.var, 0, 0, 0.0f), "setting the chunk cache of " + grid.name);
   std::vector<float> raw_float(single ? cells : 0);
   std::vector<double> raw_double(single ? 0 : cells);
-  std::vector<float> frame(cells);
-  // Reads a step and converts it into `frame`; returns the number of missing values.
-  const auto read_step = [&](const TimeStep& step, std::size_t& first_missing) {
+  // Reads a step and converts it into `frame`; returns the number of missing values. Runs
+  // on the read-ahead thread, the only one that calls the NetCDF library meanwhile.
+  const FrameReadAhead::Produce read_step = [&](std::size_t s, std::vector<float>& frame,
+                                                std::size_t& first_missing) -> std::size_t {
+    const TimeStep& step = steps[s];
     const std::size_t start[3] = {step.index, 0, 0};
     const std::size_t count[3] = {1, grid.rows, grid.cols};
     const std::string what = "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1);
@@ -191,22 +194,23 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   for (bool complete = false; !complete;) {
     const std::int32_t format_no = layout.format_no();
     R2cFrameWriter writer(output_path, header);
+    FrameReadAhead frames(read_step, steps.size(), cells);
     tools::ProgressBar bar("NetCDF to r2c", steps.size(), "frames", progress);
     missing = 0;
     complete = true;
     for (std::size_t s = 0; s < steps.size() && complete; ++s) {
-      std::size_t first_missing = 0;
-      const std::size_t here = read_step(steps[s], first_missing);
-      if (here > 0 && options.strict)
+      const FrameReadAhead::Frame& frame = frames.next();
+      if (frame.missing > 0 && options.strict)
         throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " +
                            std::to_string(steps[s].index + 1) + " (" + format_instant(steps[s].stamp) + ") has " +
-                           std::to_string(here) + " missing values, the first at row " +
-                           std::to_string(first_missing / grid.cols + 1) + ", column " +
-                           std::to_string(first_missing % grid.cols + 1) + " of the file: expected none with --strict");
-      missing += here;
-      layout.add(frame.data(), frame.size());
+                           std::to_string(frame.missing) + " missing values, the first at row " +
+                           std::to_string(frame.first_missing / grid.cols + 1) + ", column " +
+                           std::to_string(frame.first_missing % grid.cols + 1) +
+                           " of the file: expected none with --strict");
+      missing += frame.missing;
+      layout.add(frame.values.data(), frame.values.size());
       complete = layout.format_no() == format_no;
-      if (complete) writer.write(*stamp_of(steps[s].stamp), frame.data(), format_no);
+      if (complete) writer.write(*stamp_of(steps[s].stamp), frame.values.data(), format_no);
       bar.update(s + 1);
     }
     bar.finish();
