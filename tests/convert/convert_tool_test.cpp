@@ -65,6 +65,7 @@ TEST(convert_tool, help_version_and_bad_usage) {
        "vrenk_convert: --start 2018/01/01: expected a stamp such as 2018-01-01 or 2018-01-01T06:00"},
       {"--start 2018-02-01 --end 2018-01-01 in.r2c out.nc", "vrenk_convert: --start lies after --end"},
       {"--strict in.r2c out.nc", "vrenk_convert: --scale and --strict apply to a NetCDF input only"},
+      {"in.r2c out.r2c", "vrenk_convert: out.r2c: the input is r2c, so the output is NetCDF: expected another name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -258,6 +259,19 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
       with("rate per second",
            [](ProductCase& c) {
              c.units = "kg m-2 s-1";
+             c.exit_status = 0;
+           }),
+      with("two variables",
+           [](ProductCase& c) {
+             c.extra_variables = "  float evap(time, lat, lon) ;\n";
+             c.message =
+                 "vrenk_convert: p.nc: several three-dimensional variables (evap, pr): choose one with --var\n";
+           }),
+      with("two variables, one chosen",
+           [](ProductCase& c) {
+             c.extra_variables = "  float evap(time, lat, lon) ;\n";
+             c.units = "kg m-2 s-1";
+             c.args = "--var pr";
              c.exit_status = 0;
            }),
       with("irregular grid",

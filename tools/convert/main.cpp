@@ -2,6 +2,7 @@
 // NetCDF file (recognised by its first bytes) becomes r2c, anything else is read as r2c.
 #include <malloc.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,6 +31,11 @@ bool is_netcdf(const std::string& path) {
          (magic[0] == '\x89' && magic[1] == 'H' && magic[2] == 'D' && magic[3] == 'F');
 }
 
+bool ends_with_lower(std::string text, const std::string& suffix) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 int run(const std::vector<std::string>& args) {
   ConvertOptions options;
   try {
@@ -56,6 +62,13 @@ int run(const std::vector<std::string>& args) {
   // --var names the output variable when NetCDF is written; these two read NetCDF values.
   if (!to_r2c && (options.scale || options.strict)) {
     std::cerr << "vrenk_convert: --scale and --strict apply to a NetCDF input only\n";
+    return 2;
+  }
+  // An output named for the other format is a mistake of the command line, not a wish.
+  const std::string wrong_suffix = to_r2c ? ".nc" : ".r2c";
+  if (ends_with_lower(options.output, wrong_suffix) || (to_r2c && ends_with_lower(options.output, ".nc4"))) {
+    std::cerr << "vrenk_convert: " << options.output << ": the input is " << (to_r2c ? "NetCDF" : "r2c")
+              << ", so the output is " << (to_r2c ? "r2c" : "NetCDF") << ": expected another name\n";
     return 2;
   }
   const bool progress = !options.quiet && vrenk::tools::stderr_is_terminal();
