@@ -213,9 +213,12 @@ struct ProductCase {
   std::string time_attributes = "time:units = \"hours since 2018-01-01\" ;";
   std::string extra_variables;
   std::string extra_attributes;
+  std::string type = "float";
+  std::string fill = "-1.f";
   std::string args;
   int exit_status = 1;
   std::string message;  // the whole of standard error
+  float factor = 1;     // converted: raw value times this gives the r2c value
 };
 
 std::string product_cdl(const ProductCase& c) {
@@ -225,7 +228,8 @@ std::string product_cdl(const ProductCase& c) {
          "  double time(time) ; " + c.time_attributes + "\n"
          "  double " + c.lat_name + "(" + c.lat_name + ") ; " + c.lat_attributes + "\n"
          "  double lon(lon) ; " + c.lon_attributes + "\n" + c.extra_variables +
-         "  float pr(time, " + c.lat_name + ", lon) ; pr:units = \"" + c.units + "\" ; pr:_FillValue = -1.f ; " +
+         "  " + c.type + " pr(time, " + c.lat_name + ", lon) ; pr:units = \"" + c.units + "\" ; pr:_FillValue = " + c.fill +
+         " ; " +
          c.extra_attributes + "\n"
          "data:\n"
          "  time = 1, 2 ;\n"
@@ -255,11 +259,22 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
              c.units = "cm";
              c.args = "--scale 10";
              c.exit_status = 0;
+             c.factor = 10;
            }),
       with("rate per second",
            [](ProductCase& c) {
              c.units = "kg m-2 s-1";
              c.exit_status = 0;
+             c.factor = 3600;
+           }),
+      with("packed short values",
+           [](ProductCase& c) {
+             c.type = "short";
+             c.fill = "-1s";
+             c.units = "m";
+             c.extra_attributes = "pr:scale_factor = 0.0005 ; pr:add_offset = 0. ;";
+             c.exit_status = 0;
+             c.factor = 0.5f;
            }),
       with("two variables",
            [](ProductCase& c) {
@@ -273,6 +288,7 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
              c.units = "kg m-2 s-1";
              c.args = "--var pr";
              c.exit_status = 0;
+             c.factor = 3600;
            }),
       with("irregular grid",
            [](ProductCase& c) {
@@ -340,10 +356,8 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
     }
     const auto frames = test::read_all_frames(dir / "out.r2c");
     ASSERT_EQ(frames.size(), 2u);
-    // 10 x for --scale 10; 3600 x for a rate per second over hourly steps.
-    const float factor = c.units == "cm" ? 10.0f : 3600.0f;
-    EXPECT_EQ(frames[0].values[0], 1 * factor);
-    EXPECT_EQ(frames[1].values[6], 7 * factor);
+    EXPECT_EQ(frames[0].values[0], 1 * c.factor);
+    EXPECT_EQ(frames[1].values[6], 7 * c.factor);
     EXPECT_EQ(frames[1].values[7], 0.0f);  // missing
   }
 }
