@@ -1,6 +1,5 @@
 #include "frame_read_ahead.hpp"
 
-#include <stdexcept>
 
 namespace vrenk::convert {
 
@@ -30,32 +29,41 @@ void FrameReadAhead::run() {
     }
     Frame& frame = slots_[slot];
     std::exception_ptr error;
+    bool present = false;
     try {
-      frame.missing = produce_(index, frame.values, frame.first_missing);
+      present = produce_(index, frame);
     } catch (...) {
       error = std::current_exception();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       errors_[slot] = error;
+      present_[slot] = present;
       filled_[slot] = true;
     }
     changed_.notify_all();
-    if (error) return;
+    if (error || !present) return;
   }
 }
 
-const FrameReadAhead::Frame& FrameReadAhead::next() {
-  if (taken_ >= count_) throw std::logic_error("FrameReadAhead::next called after the last frame");
+const FrameReadAhead::Frame* FrameReadAhead::next() {
+  if (taken_ >= count_) return nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   // The frame handed out before is done with: its buffer may be filled again.
   if (taken_ > 0) filled_[(taken_ - 1) % 2] = false;
   changed_.notify_all();
   const std::size_t slot = taken_ % 2;
   changed_.wait(lock, [&] { return filled_[slot]; });
+  if (errors_[slot]) {
+    taken_ = count_;  // nothing follows a failed frame
+    std::rethrow_exception(errors_[slot]);
+  }
+  if (!present_[slot]) {
+    taken_ = count_;
+    return nullptr;
+  }
   ++taken_;
-  if (errors_[slot]) std::rethrow_exception(errors_[slot]);
-  return slots_[slot];
+  return &slots_[slot];
 }
 
 }  // namespace vrenk::convert

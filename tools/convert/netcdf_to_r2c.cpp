@@ -155,19 +155,21 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   std::vector<double> raw_double(single ? 0 : cells);
   // Reads a step and converts it into `frame`; returns the number of missing values. Runs
   // on the read-ahead thread, the only one that calls the NetCDF library meanwhile.
-  const FrameReadAhead::Produce read_step = [&](std::size_t s, std::vector<float>& frame,
-                                                std::size_t& first_missing) -> std::size_t {
+  const FrameReadAhead::Produce read_step = [&](std::size_t s, FrameReadAhead::Frame& frame) {
     const TimeStep& step = steps[s];
     const std::size_t start[3] = {step.index, 0, 0};
     const std::size_t count[3] = {1, grid.rows, grid.cols};
     const std::string what = "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1);
     const double factor = conversion.factor(step.step_seconds);
+    frame.stamp = step.stamp;
     if (single) {
       nc.check(nc_get_vara_float(nc.id(), grid.var, start, count, raw_float.data()), what);
-      return convert_frame(raw_float, grid, conversion, factor, frame, first_missing);
+      frame.missing = convert_frame(raw_float, grid, conversion, factor, frame.values, frame.first_missing);
+    } else {
+      nc.check(nc_get_vara_double(nc.id(), grid.var, start, count, raw_double.data()), what);
+      frame.missing = convert_frame(raw_double, grid, conversion, factor, frame.values, frame.first_missing);
     }
-    nc.check(nc_get_vara_double(nc.id(), grid.var, start, count, raw_double.data()), what);
-    return convert_frame(raw_double, grid, conversion, factor, frame, first_missing);
+    return true;
   };
 
   R2cHeaderFields header;
@@ -199,7 +201,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     missing = 0;
     complete = true;
     for (std::size_t s = 0; s < steps.size() && complete; ++s) {
-      const FrameReadAhead::Frame& frame = frames.next();
+      const FrameReadAhead::Frame& frame = *frames.next();  // one for each step
       if (frame.missing > 0 && options.strict)
         throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " +
                            std::to_string(steps[s].index + 1) + " (" + format_instant(steps[s].stamp) + ") has " +
@@ -210,7 +212,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
       missing += frame.missing;
       layout.add(frame.values.data(), frame.values.size());
       complete = layout.format_no() == format_no;
-      if (complete) writer.write(*stamp_of(steps[s].stamp), frame.values.data(), format_no);
+      if (complete) writer.write(*stamp_of(frame.stamp), frame.values.data(), format_no);
       bar.update(s + 1);
     }
     bar.finish();
