@@ -94,6 +94,23 @@ TEST(convert_e2e, cdo_daysum_matches_vrenks_daily_sums) {
     for (std::size_t i = 0; i < cells; ++i)
       ASSERT_NEAR(cdo_sums[day * cells + i], sum[i], 1e-5 * std::max(1.0f, sum[i])) << "cell " << i;
   }
+
+  // CDO's file of daily sums, brought back as a daily input: with the hour shifted back,
+  // each day's interval runs from midnight to midnight and gives the daily frame stamped
+  // 01:00, as in the example's daily file.
+  ASSERT_EQ(
+      run_command(project, "cdo -s shifttime,1hour -daysum -shifttime,-1hour hourly.nc cdo_daily.nc").exit_status,
+      0);
+  const auto back = run_command(project, convert_command("cdo_daily.nc cdo_daily.r2c"));
+  ASSERT_EQ(back.exit_status, 0) << back.err;
+  const auto daily = test::read_all_frames(project / "cdo_daily.r2c");
+  const auto example_daily = test::read_all_frames(project / "radcl/daily_met.r2c");
+  ASSERT_EQ(daily.size(), 21u);
+  for (std::size_t day = 0; day < 21; ++day) {
+    EXPECT_EQ(daily[day].stamp, example_daily[day].stamp);
+    for (std::size_t i = 0; i < cells; ++i)
+      ASSERT_NEAR(daily[day].values[i], cdo_sums[day * cells + i], 1e-5 * std::max(1.0, cdo_sums[day * cells + i]));
+  }
 }
 
 }  // namespace
