@@ -73,8 +73,7 @@ TEST(convert_e2e, cdo_daysum_matches_vrenks_daily_sums) {
   const std::size_t cells = frames[0].values.size();
   ASSERT_EQ(cells, 24u * 20u);
 
-  const auto cdo =
-      run_command(project, "cdo -s outputf,%.9g,1 -daysum -shifttime,-1hour hourly.nc");
+  const auto cdo = run_command(project, "cdo -s outputf,%.9g,1 -daysum -shifttime,-1hour hourly.nc");
   ASSERT_EQ(cdo.exit_status, 0) << cdo.err;
   const std::vector<double> cdo_sums = numbers(cdo.out);
   ASSERT_EQ(cdo_sums.size(), 21u * cells);
@@ -98,9 +97,8 @@ TEST(convert_e2e, cdo_daysum_matches_vrenks_daily_sums) {
   // CDO's file of daily sums, brought back as a daily input: with the hour shifted back,
   // each day's interval runs from midnight to midnight and gives the daily frame stamped
   // 01:00, as in the example's daily file.
-  ASSERT_EQ(
-      run_command(project, "cdo -s shifttime,1hour -daysum -shifttime,-1hour hourly.nc cdo_daily.nc").exit_status,
-      0);
+  ASSERT_EQ(run_command(project, "cdo -s shifttime,1hour -daysum -shifttime,-1hour hourly.nc cdo_daily.nc").exit_status,
+            0);
   const auto back = run_command(project, convert_command("cdo_daily.nc cdo_daily.r2c"));
   ASSERT_EQ(back.exit_status, 0) << back.err;
   const auto daily = test::read_all_frames(project / "cdo_daily.r2c");

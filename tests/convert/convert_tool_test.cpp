@@ -223,18 +223,28 @@ struct ProductCase {
 
 std::string product_cdl(const ProductCase& c) {
   return "netcdf p {\n"
-         "dimensions: time = UNLIMITED ; " + c.lat_name + " = 2 ; lon = 4 ;\n"
+         "dimensions: time = UNLIMITED ; " +
+         c.lat_name +
+         " = 2 ; lon = 4 ;\n"
          "variables:\n"
-         "  double time(time) ; " + c.time_attributes + "\n"
-         "  double " + c.lat_name + "(" + c.lat_name + ") ; " + c.lat_attributes + "\n"
-         "  double lon(lon) ; " + c.lon_attributes + "\n" + c.extra_variables +
-         "  " + c.type + " pr(time, " + c.lat_name + ", lon) ; pr:units = \"" + c.units + "\" ; pr:_FillValue = " + c.fill +
-         " ; " +
-         c.extra_attributes + "\n"
+         "  double time(time) ; " +
+         c.time_attributes +
+         "\n"
+         "  double " +
+         c.lat_name + "(" + c.lat_name + ") ; " + c.lat_attributes +
+         "\n"
+         "  double lon(lon) ; " +
+         c.lon_attributes + "\n" + c.extra_variables + "  " + c.type + " pr(time, " + c.lat_name +
+         ", lon) ; pr:units = \"" + c.units + "\" ; pr:_FillValue = " + c.fill + " ; " + c.extra_attributes +
+         "\n"
          "data:\n"
          "  time = 1, 2 ;\n"
-         "  " + c.lat_name + " = 43, 44 ;\n"
-         "  lon = " + c.lon + " ;\n"
+         "  " +
+         c.lat_name +
+         " = 43, 44 ;\n"
+         "  lon = " +
+         c.lon +
+         " ;\n"
          "  pr = 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, -1 ;\n"
          "}\n";
 }
@@ -279,8 +289,7 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
       with("two variables",
            [](ProductCase& c) {
              c.extra_variables = "  float evap(time, lat, lon) ;\n";
-             c.message =
-                 "vrenk_convert: p.nc: several three-dimensional variables (evap, pr): choose one with --var\n";
+             c.message = "vrenk_convert: p.nc: several three-dimensional variables (evap, pr): choose one with --var\n";
            }),
       with("two variables, one chosen",
            [](ProductCase& c) {
@@ -406,8 +415,10 @@ TEST(convert_tool, round_trip_of_the_example_files_is_exact) {
     }
     // The header of the copy says what the original's said, as the reader keeps it.
     const std::string back = test::read_file(dir / "back.r2c");
-    for (const char* line : {":Projection         LatLong", ":Ellipsoid          WGS84", ":xOrigin                  "
-                             "-82.000000", ":yCount                           20", ":yDelta                     0.100000"})
+    for (const char* line : {":Projection         LatLong", ":Ellipsoid          WGS84",
+                             ":xOrigin                  "
+                             "-82.000000",
+                             ":yCount                           20", ":yDelta                     0.100000"})
       EXPECT_TRUE(has_line(back, line)) << line;
     EXPECT_NE(back.find(":WrittenBy                    vrenk_genproject"), std::string::npos);
   }

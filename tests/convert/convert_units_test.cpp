@@ -50,7 +50,7 @@ TEST(cf_time, units_and_reference_dates) {
 
 TEST(cf_time, stamps_round_trip_through_seconds) {
   // Across month ends, a leap day, the turn of a century and before 1970.
-  const FrameStamp stamps[] = {{2018, 1, 1, 1}, {2016, 2, 29, 23}, {2000, 12, 31, 0},
+  const FrameStamp stamps[] = {{2018, 1, 1, 1},  {2016, 2, 29, 23},  {2000, 12, 31, 0},
                                {2100, 3, 1, 12}, {1969, 12, 31, 23}, {1900, 1, 1, 0}};
   for (const FrameStamp& s : stamps) {
     const auto back = stamp_of(stamp_seconds(s));
@@ -81,12 +81,28 @@ TEST(precip_units, amounts_and_rates) {
     double factor_hour;  // to mm for a one-hour step; 0: refused
   };
   const Case cases[] = {
-      {"mm", 1},           {"m", 1000},           {"kg m-2", 1},        {"kg/m2", 1},
-      {"kg m**-2", 1},     {"kg.m-2", 1},         {"kg m^-2", 1},       {"MM", 1},
-      {"mm/h", 1},         {"mm h-1", 1},         {"mm hr-1", 1},       {"mm s-1", 3600},
-      {"kg m-2 s-1", 3600}, {"m s**-1", 3.6e6},   {"m/s", 3.6e6},       {"mm/day", 1.0 / 24},
-      {"cm", 0},           {"in", 0},             {"K", 0},             {"kg m-2 month-1", 0},
-      {"mm mm", 0},        {"", 0},
+      {"mm", 1},
+      {"m", 1000},
+      {"kg m-2", 1},
+      {"kg/m2", 1},
+      {"kg m**-2", 1},
+      {"kg.m-2", 1},
+      {"kg m^-2", 1},
+      {"MM", 1},
+      {"mm/h", 1},
+      {"mm h-1", 1},
+      {"mm hr-1", 1},
+      {"mm s-1", 3600},
+      {"kg m-2 s-1", 3600},
+      {"m s**-1", 3.6e6},
+      {"m/s", 3.6e6},
+      {"mm/day", 1.0 / 24},
+      {"cm", 0},
+      {"in", 0},
+      {"K", 0},
+      {"kg m-2 month-1", 0},
+      {"mm mm", 0},
+      {"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -161,7 +177,7 @@ TEST(value_layout_choice, narrowest_exact_layout_first) {
       {{0.125f, 3.5f}, 11, true},  // 3 decimals
       {{0.1234f}, 4, true},
       {{0.123456f}, 6, true},
-      {{0.1234567f}, 6, false},         // no layout holds it exactly: the most precise
+      {{0.1234567f}, 6, false},           // no layout holds it exactly: the most precise
       {{0.1234567f, 500.0f}, 11, false},  // ... that holds every value
       {{1.0e9f}, 7, false},               // beyond every fixed layout
   };

@@ -1,12 +1,13 @@
 // The read-ahead thread hands out frames in order, passes on its errors at the frame that
 // failed, and stops cleanly when the caller gives up early.
+#include "frame_read_ahead.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
 
 #include "convert_error.hpp"
-#include "frame_read_ahead.hpp"
 
 namespace vrenk::convert {
 namespace {

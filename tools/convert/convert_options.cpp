@@ -79,8 +79,7 @@ CommandAction parse_command_line(const std::vector<std::string>& args, ConvertOp
     }
   }
   if (files.size() != 2) throw UsageError{"expected an input and an output file"};
-  if (options.start && options.end && *options.start > *options.end)
-    throw UsageError{"--start lies after --end"};
+  if (options.start && options.end && *options.start > *options.end) throw UsageError{"--start lies after --end"};
   options.input = files[0];
   options.output = files[1];
   return CommandAction::convert;

@@ -10,12 +10,12 @@ namespace vrenk::convert {
 struct ConvertOptions {
   std::string input;
   std::string output;
-  std::string variable;                // --var: the NetCDF variable to convert
-  std::optional<std::int64_t> start;   // --start: first stamp kept (seconds since 1970)
-  std::optional<std::int64_t> end;     // --end: last stamp kept
-  std::optional<double> scale;         // --scale: factor to millimetres, whatever the units
-  bool strict = false;                 // --strict: missing values are an error
-  bool quiet = false;                  // --quiet: no progress bar
+  std::string variable;               // --var: the NetCDF variable to convert
+  std::optional<std::int64_t> start;  // --start: first stamp kept (seconds since 1970)
+  std::optional<std::int64_t> end;    // --end: last stamp kept
+  std::optional<double> scale;        // --scale: factor to millimetres, whatever the units
+  bool strict = false;                // --strict: missing values are an error
+  bool quiet = false;                 // --quiet: no progress bar
 };
 
 /// What the parse asks for: convert, or print help or the version and stop.

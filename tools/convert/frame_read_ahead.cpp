@@ -1,6 +1,5 @@
 #include "frame_read_ahead.hpp"
 
-
 namespace vrenk::convert {
 
 FrameReadAhead::FrameReadAhead(Produce produce, std::size_t count, std::size_t cells)

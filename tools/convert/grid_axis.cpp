@@ -30,8 +30,8 @@ double spacing_tolerance(const std::vector<double>& centres, double epsilon) {
   return 1e-3 * delta + 4 * epsilon * largest;
 }
 
-std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size,
-                                        double tolerance, std::string& error) {
+std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size, double tolerance,
+                                        std::string& error) {
   RegularAxis axis;
   const std::size_t n = centres.size();
   if (n == 0) {

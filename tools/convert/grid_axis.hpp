@@ -25,8 +25,8 @@ struct RegularAxis {
 /// Checks that `centres` (at least two, or one with `single_cell_size` above 0) are evenly
 /// spaced; `tolerance` allows for the rounding of the coordinate's own type. On failure
 /// `error` names the largest difference from the mean spacing and where it is.
-std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size,
-                                        double tolerance, std::string& error);
+std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size, double tolerance,
+                                        std::string& error);
 
 /// The spacing tolerance for coordinates stored with `epsilon` (the type's machine
 /// epsilon): a thousandth of the cell, plus a few units of the last place of the largest

@@ -91,8 +91,8 @@ double single_cell_size(const NetcdfFile& nc, int var) {
 RegularAxis regular(const NetcdfFile& nc, const std::string& var_name, int coordinate) {
   const std::vector<double> centres = nc.read_axis(coordinate);
   std::string error;
-  const std::optional<RegularAxis> axis = regular_axis(
-      centres, single_cell_size(nc, coordinate), spacing_tolerance(centres, epsilon_of(nc, coordinate)), error);
+  const std::optional<RegularAxis> axis = regular_axis(centres, single_cell_size(nc, coordinate),
+                                                       spacing_tolerance(centres, epsilon_of(nc, coordinate)), error);
   if (!axis)
     throw ConvertError(nc.path() + ": variable " + var_name + ": coordinate " + nc.variable_name(coordinate) + " " +
                        error + ": expected a regular grid");
@@ -122,8 +122,8 @@ int utm_zone(const NetcdfFile& nc, const std::string& var_name, int mapping) {
   const double zone = (meridian + 183.0) / 6.0;
   const bool ok = std::fabs(number("scale_factor_at_central_meridian") - 0.9996) < 1e-9 &&
                   std::fabs(number("false_easting") - 500000.0) < 1e-6 && std::fabs(number("false_northing")) < 1e-6 &&
-                  std::fabs(number("latitude_of_projection_origin")) < 1e-9 && zone == std::floor(zone) &&
-                  zone >= 1 && zone <= 60;
+                  std::fabs(number("latitude_of_projection_origin")) < 1e-9 && zone == std::floor(zone) && zone >= 1 &&
+                  zone <= 60;
   if (!ok)
     throw ConvertError(nc.path() + ": variable " + var_name + ": grid mapping " + nc.variable_name(mapping) +
                        " is a transverse Mercator projection other than a northern UTM zone: expected central "
@@ -147,8 +147,8 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
   const bool geographic = kinds[1] == AxisKind::latitude && kinds[2] == AxisKind::longitude;
   const bool projected = kinds[1] == AxisKind::projected_y && kinds[2] == AxisKind::projected_x;
   if (kinds[0] != AxisKind::time || (!geographic && !projected))
-    throw ConvertError(nc.path() + ": variable " + grid.name + " has dimensions (" + nc.dimension_name(dims[0]) +
-                       ", " + nc.dimension_name(dims[1]) + ", " + nc.dimension_name(dims[2]) +
+    throw ConvertError(nc.path() + ": variable " + grid.name + " has dimensions (" + nc.dimension_name(dims[0]) + ", " +
+                       nc.dimension_name(dims[1]) + ", " + nc.dimension_name(dims[2]) +
                        "): expected (time, lat, lon) or (time, y, x)");
   grid.time_dim = dims[0];
   grid.rows = nc.dimension_length(dims[1]);

@@ -39,14 +39,22 @@ struct ValueConversion {
 
 double default_fill(nc_type type) {
   switch (type) {
-    case NC_BYTE: return NC_FILL_BYTE;
-    case NC_UBYTE: return NC_FILL_UBYTE;
-    case NC_SHORT: return NC_FILL_SHORT;
-    case NC_USHORT: return NC_FILL_USHORT;
-    case NC_INT: return NC_FILL_INT;
-    case NC_UINT: return NC_FILL_UINT;
-    case NC_FLOAT: return static_cast<double>(NC_FILL_FLOAT);
-    default: return NC_FILL_DOUBLE;
+    case NC_BYTE:
+      return NC_FILL_BYTE;
+    case NC_UBYTE:
+      return NC_FILL_UBYTE;
+    case NC_SHORT:
+      return NC_FILL_SHORT;
+    case NC_USHORT:
+      return NC_FILL_USHORT;
+    case NC_INT:
+      return NC_FILL_INT;
+    case NC_UINT:
+      return NC_FILL_UINT;
+    case NC_FLOAT:
+      return static_cast<double>(NC_FILL_FLOAT);
+    default:
+      return NC_FILL_DOUBLE;
   }
 }
 
@@ -65,7 +73,8 @@ ValueConversion value_conversion(const NetcdfFile& nc, const NetcdfGrid& grid, c
   if (c.scale) return c;
   const std::optional<std::string> units = nc.text_attribute(grid.var, "units");
   if (!units)
-    throw ConvertError(where + " has no units: expected mm, m or kg m-2 (or a rate per second or hour), "
+    throw ConvertError(where +
+                       " has no units: expected mm, m or kg m-2 (or a rate per second or hour), "
                        "or give --scale FACTOR");
   c.unit = parse_precip_unit(*units);
   if (!c.unit)
@@ -85,8 +94,8 @@ ValueConversion value_conversion(const NetcdfFile& nc, const NetcdfGrid& grid, c
 // from the lowest y up, columns from the lowest x, in mm; returns the number of missing
 // values (written as 0) and where the first one is in the file's order.
 template <typename Raw>
-std::size_t convert_frame(const std::vector<Raw>& raw, const NetcdfGrid& grid, const ValueConversion& c,
-                          double factor, std::vector<float>& frame, std::size_t& first_missing) {
+std::size_t convert_frame(const std::vector<Raw>& raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
+                          std::vector<float>& frame, std::size_t& first_missing) {
   std::size_t missing = 0;
   const std::size_t rows = grid.rows, cols = grid.cols;
   const double scale = c.packing_scale * factor;
@@ -203,11 +212,10 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     for (std::size_t s = 0; s < steps.size() && complete; ++s) {
       const FrameReadAhead::Frame& frame = *frames.next();  // one for each step
       if (frame.missing > 0 && options.strict)
-        throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " +
-                           std::to_string(steps[s].index + 1) + " (" + format_instant(steps[s].stamp) + ") has " +
-                           std::to_string(frame.missing) + " missing values, the first at row " +
-                           std::to_string(frame.first_missing / grid.cols + 1) + ", column " +
-                           std::to_string(frame.first_missing % grid.cols + 1) +
+        throw ConvertError(nc.path() + ": variable " + grid.name + ": time step " + std::to_string(steps[s].index + 1) +
+                           " (" + format_instant(steps[s].stamp) + ") has " + std::to_string(frame.missing) +
+                           " missing values, the first at row " + std::to_string(frame.first_missing / grid.cols + 1) +
+                           ", column " + std::to_string(frame.first_missing % grid.cols + 1) +
                            " of the file: expected none with --strict");
       missing += frame.missing;
       layout.add(frame.values.data(), frame.values.size());
@@ -219,8 +227,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     if (complete) writer.close();
   }
 
-  return std::to_string(steps.size()) + " frames of " + std::to_string(grid.cols) + " x " +
-         std::to_string(grid.rows) + " cells from " + grid.name + ", " + format_instant(steps.front().stamp) + " to " +
+  return std::to_string(steps.size()) + " frames of " + std::to_string(grid.cols) + " x " + std::to_string(grid.rows) +
+         " cells from " + grid.name + ", " + format_instant(steps.front().stamp) + " to " +
          format_instant(steps.back().stamp) + ", values with " + layout.describe() + ", " + std::to_string(missing) +
          " missing values written as 0";
 }

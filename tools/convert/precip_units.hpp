@@ -9,8 +9,8 @@ namespace vrenk::convert {
 
 /// What a unit says: an amount per time step, or a rate to be multiplied by the step.
 struct PrecipUnit {
-  double to_mm = 1;            // millimetres per unit of amount (1 for mm and kg m-2, 1000 for m)
-  double rate_seconds = 0;     // 0 for an amount; 1 per second, 3600 per hour, 86400 per day
+  double to_mm = 1;         // millimetres per unit of amount (1 for mm and kg m-2, 1000 for m)
+  double rate_seconds = 0;  // 0 for an amount; 1 per second, 3600 per hour, 86400 per day
 };
 
 /// Parses "mm", "m", "kg m-2" (also "kg/m2", "kg m**-2", "kg.m-2") and those per second

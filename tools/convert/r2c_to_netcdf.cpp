@@ -169,8 +169,7 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   nc.put_text(data, "r2c_version", h.version);
   nc.put_text(data, "r2c_surveydate", h.surveydate);
   nc.put_text(data, "r2c_surveytime", h.surveytime);
-  for (const R2cAttribute& a : h.attributes)
-    nc.put_text(data, "r2c_attribute_" + std::to_string(a.number), a.name);
+  for (const R2cAttribute& a : h.attributes) nc.put_text(data, "r2c_attribute_" + std::to_string(a.number), a.name);
 
   nc.put_text(NC_GLOBAL, "Conventions", "CF-1.8");
   nc.put_text(NC_GLOBAL, "title", h.name);
@@ -180,9 +179,11 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
               "ending at the frame's time, for daily frames the 24 hours starting one hour before it.");
 
   nc.check(nc_enddef(id), "writing the definitions");
-  nc.check(nc_put_var_double(id, y.var, cell_centres(h.yorigin, h.ydelta, h.ycount).data()), "writing the y coordinate");
+  nc.check(nc_put_var_double(id, y.var, cell_centres(h.yorigin, h.ydelta, h.ycount).data()),
+           "writing the y coordinate");
   nc.check(nc_put_var_double(id, y.bounds, cell_bounds(h.yorigin, h.ydelta, h.ycount).data()), "writing bounds");
-  nc.check(nc_put_var_double(id, x.var, cell_centres(h.xorigin, h.xdelta, h.xcount).data()), "writing the x coordinate");
+  nc.check(nc_put_var_double(id, x.var, cell_centres(h.xorigin, h.xdelta, h.xcount).data()),
+           "writing the x coordinate");
   nc.check(nc_put_var_double(id, x.bounds, cell_bounds(h.xorigin, h.xdelta, h.xcount).data()), "writing bounds");
 
   // Frames stream through two buffers, one read by the r2c reader on a second thread while
@@ -204,9 +205,9 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
     const std::int64_t seconds = frame->stamp;
     if ((options.start && seconds < *options.start) || (options.end && seconds > *options.end)) continue;
     if (!stamps.empty() && seconds <= stamps.back())
-      throw ConvertError(options.input + ": frame " + std::to_string(read) + " is stamped " +
-                         format_instant(seconds) + ", not after the frame before it (" +
-                         format_instant(stamps.back()) + "): expected stamps in increasing order");
+      throw ConvertError(options.input + ": frame " + std::to_string(read) + " is stamped " + format_instant(seconds) +
+                         ", not after the frame before it (" + format_instant(stamps.back()) +
+                         "): expected stamps in increasing order");
     const std::size_t start[3] = {stamps.size(), 0, 0};
     const std::size_t count[3] = {1, rows, cols};
     nc.check(nc_put_vara_float(id, data, start, count, frame->values.data()), "writing frame " + std::to_string(read));
@@ -244,9 +245,8 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   nc.check(nc_put_vara_double(id, time_bounds, start, count, bounds.data()), "writing time_bnds");
   nc.close();
 
-  return std::to_string(stamps.size()) + (daily ? " daily" : " hourly") + " frames of " + std::to_string(cols) +
-         " x " + std::to_string(rows) + " cells, " + format_instant(stamps.front()) + " to " +
-         format_instant(stamps.back());
+  return std::to_string(stamps.size()) + (daily ? " daily" : " hourly") + " frames of " + std::to_string(cols) + " x " +
+         std::to_string(rows) + " cells, " + format_instant(stamps.front()) + " to " + format_instant(stamps.back());
 }
 
 }  // namespace vrenk::convert

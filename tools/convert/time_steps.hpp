@@ -11,9 +11,9 @@
 namespace vrenk::convert {
 
 struct TimeStep {
-  std::size_t index = 0;      // position along the time dimension
-  std::int64_t stamp = 0;     // the r2c frame's stamp, seconds since 1970
-  double step_seconds = 0;    // length of the interval the value covers; 0 when unknown
+  std::size_t index = 0;    // position along the time dimension
+  std::int64_t stamp = 0;   // the r2c frame's stamp, seconds since 1970
+  double step_seconds = 0;  // length of the interval the value covers; 0 when unknown
 };
 
 /// The steps of the time dimension `time_dim` whose stamps lie within [start, end].
