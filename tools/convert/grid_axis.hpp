@@ -1,0 +1,36 @@
+#pragma once
+// The cell-centre coordinates of one grid axis: from an r2c origin and cell size, and
+// back, with the check that a NetCDF axis is regular.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vrenk::convert {
+
+/// Centre of cell i (from 0): origin + (i + 0.5) x delta. The r2c origin is the grid's
+/// lower-left corner, so the first centre is half a cell in from it.
+std::vector<double> cell_centres(float origin, float delta, int count);
+
+/// Lower and upper bounds of each cell, two values per cell.
+std::vector<double> cell_bounds(float origin, float delta, int count);
+
+/// A regular axis as r2c describes it: the lower edge and the (positive) cell size, and
+/// whether the file stores it in descending order.
+struct RegularAxis {
+  double origin = 0;
+  double delta = 0;
+  bool descending = false;
+};
+
+/// Checks that `centres` (at least two, or one with `single_cell_size` above 0) are evenly
+/// spaced; `tolerance` allows for the rounding of the coordinate's own type. On failure
+/// `error` names the largest difference from the mean spacing and where it is.
+std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size, double tolerance,
+                                        std::string& error);
+
+/// The spacing tolerance for coordinates stored with `epsilon` (the type's machine
+/// epsilon): a thousandth of the cell, plus a few units of the last place of the largest
+/// coordinate.
+double spacing_tolerance(const std::vector<double>& centres, double epsilon);
+
+}  // namespace vrenk::convert

@@ -1,0 +1,34 @@
+#pragma once
+// The numeric layout of the r2c frames written from NetCDF: the narrowest fixed-point
+// layout of the r2c writer that gives back every value exactly when the file is read,
+// vrenk's own 2 decimals (layout 9) first; failing that, the most precise one that holds
+// every value, and exponent notation when no fixed-point layout does.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vrenk::convert {
+
+class ValueLayoutChoice {
+ public:
+  /// Takes one value into account (a finite one).
+  void add(float value);
+  /// Takes a frame of values into account.
+  void add(const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (values[i] != 0.0f) add(values[i]);  // zero, most values, is exact in every layout
+  }
+  /// The writer's layout code for all values added so far.
+  std::int32_t format_no() const;
+  /// Whether that layout gives back every value exactly.
+  bool exact() const;
+  /// "2 decimals in 6 columns (exact)" and the like, for the summary.
+  std::string describe() const;
+
+ private:
+  int decimals_needed_ = 2;  // 7: some value needs more than 6 decimals
+  float largest_ = 0;
+  float smallest_ = 0;
+};
+
+}  // namespace vrenk::convert
