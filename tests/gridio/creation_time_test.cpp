@@ -31,8 +31,8 @@ TEST(utc_time_of_epoch, reads_whole_seconds_since_1970_as_utc) {
 }
 
 TEST(utc_time_of_epoch, refuses_anything_but_digits_within_four_digit_years) {
-  for (const char* text : {"", " 5", "5 ", "+5", "-1", "1.5", "15e8", "0x10", "abc", "253402300800",
-                           "99999999999999999999"}) {
+  for (const char* text :
+       {"", " 5", "5 ", "+5", "-1", "1.5", "15e8", "0x10", "abc", "253402300800", "99999999999999999999"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(utc_time_of_epoch(text).has_value());
   }
