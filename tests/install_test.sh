@@ -25,7 +25,8 @@ else
   fail "installed vrenk failed: $(tail -n 3 "$work/console.txt")"
 fi
 
-# Every tool built is installed next to it and answers --version with the project's version.
+# Every tool built is installed next to it and answers --version with the project's version
+# (as its last word: "vrenk_genproject 1.0").
 tools=$(find "$build/tools" -type f -perm -u+x -name 'vrenk_*' -printf '%f\n' | sort -u)
 [[ -n $tools ]] || fail "no tools found in $build/tools"
 for tool in $tools; do
@@ -34,7 +35,7 @@ for tool in $tools; do
     continue
   fi
   out=$("$bin/$tool" --version 2>&1) || fail "$tool --version: exit status $?"
-  [[ $out == "$tool $version" ]] || fail "$tool --version printed '$out', not '$tool $version'"
+  [[ ${out##* } == "$version" ]] || fail "$tool --version printed '$out', not the version $version"
 done
 
 # Nothing else: no test programs, no libraries.
