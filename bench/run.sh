@@ -3,7 +3,7 @@
 #
 #   bench/run.sh [NX] [NY] [DAYS]        (defaults 100 100 365)
 #
-# Builds the release preset, generates the project into bench/data/NXxNYxDAYS
+# Builds the release preset (with the micro-benchmarks of bench/micro), generates the project into bench/data/NXxNYxDAYS
 # (kept and reused while the parameters and the generator stay the same), runs
 # build/release/vrenk in it, compares the run with the floor of reading the
 # inputs and writing a file of the output's size, checks the merge with
@@ -36,8 +36,8 @@ if [[ -n ${BENCH_BUILD_DIR:-} ]]; then
   build=$BENCH_BUILD_DIR
 else
   build=build/release
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target vrenk vrenk_genproject vrenk_checkmerge
+  cmake --preset release -DVRENK_BENCHMARKS=ON >/dev/null
+  cmake --build --preset release --target vrenk vrenk_genproject vrenk_checkmerge vrenk_micro_benchmarks
 fi
 build=$(cd "$build" && pwd)
 

@@ -1,61 +1,52 @@
 #include "fuzz_support.hpp"
 
-#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
+#include <map>
 
 namespace vrenk::fuzz {
 
 namespace {
 
-std::string make_work_dir() {
-  std::string pattern = "/tmp/vrenk-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("vrenk fuzz: mkdtemp");
-    std::abort();
-  }
-  return pattern;
+[[noreturn]] void system_error(const char* what) {
+  std::perror(what);
+  std::abort();
 }
 
-void remove_work_dir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(work_dir(), ignored);
+// The descriptors of the memory files by name. libFuzzer calls the target without any
+// context of ours, so the table lives for the whole process; it is never destroyed, as
+// the files are needed up to the last input.
+std::map<std::string, int, std::less<>>& memory_files() {
+  static auto* const files = new std::map<std::string, int, std::less<>>();
+  return *files;
+}
+
+int memory_file(std::string_view name) {
+  auto& files = memory_files();
+  if (const auto found = files.find(name); found != files.end()) return found->second;
+  const std::string file_name(name);
+  const int fd = ::memfd_create(file_name.c_str(), MFD_CLOEXEC);
+  if (fd < 0) system_error("vrenk fuzz: memfd_create");
+  files.emplace(file_name, fd);
+  return fd;
 }
 
 }  // namespace
 
-const std::string& work_dir() {
-  // Never destroyed: the exit handler that removes the directory still needs its name.
-  static const std::string* const dir = [] {
-    auto* made = new std::string(make_work_dir());
-    std::atexit(remove_work_dir);
-    return made;
-  }();
-  return *dir;
-}
-
 std::string write_input(std::string_view name, std::string_view data) {
-  std::string path = work_dir() + "/" + std::string(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::perror("vrenk fuzz: open");
-    std::abort();
-  }
+  const int fd = memory_file(name);
+  if (::ftruncate(fd, 0) != 0) system_error("vrenk fuzz: ftruncate");
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) {
-      std::perror("vrenk fuzz: write");
-      std::abort();
-    }
+    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n <= 0) system_error("vrenk fuzz: write");
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  return path;
+  // Every open of this path is a new open file description, reading from the start.
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 void fail(const char* what, const char* file, int line) {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the fuzz targets: a private directory for the files a target writes,
+// Helpers shared by the fuzz targets: in-memory input files that the readers open by name,
 // and a check that stops the fuzzer with a finding when an invariant does not hold.
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +8,9 @@
 
 namespace vrenk::fuzz {
 
-/// The target's own directory under /tmp, made at the first call and removed at exit.
-const std::string& work_dir();
-
-/// Writes `data` to `name` in the work directory (replacing the file); returns its path.
+/// Puts `data` into the in-memory file called `name` (made at the first call for that name,
+/// emptied and rewritten at every later one) and returns a path under which the readers
+/// open it like any file. Nothing goes to disk, so each input costs a few system calls.
 std::string write_input(std::string_view name, std::string_view data);
 
 /// Reports a broken invariant and aborts, which the fuzzer records as a crash.

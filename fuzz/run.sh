@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
 # each for SECONDS seconds on a working copy of its seed corpus.
-#   bash fuzz/run.sh SECONDS [TARGET...]
+#   bash fuzz/run.sh [--keep] SECONDS [TARGET...]
 # Prints one line per target; exits non-zero when a target found a crash, a leak, undefined
 # behaviour, a time-out or an out-of-memory. Crash inputs go to build/fuzz/artifacts/<target>/,
-# logs to build/fuzz/logs/<target>.log. The committed corpus is never written to.
+# logs to build/fuzz/logs/<target>.log. Without --keep the committed corpus is never written
+# to; with --keep, the inputs of the run that reach code the seeds do not are merged
+# (minimised by libFuzzer's -merge=1) into fuzz/corpus/<target>/, for review before commit.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 all_targets=(fuzz_keyword_line fuzz_event_file fuzz_pdl fuzz_r2c fuzz_time_stamp)
+keep=0
+if [ "${1:-}" = --keep ]; then
+  keep=1
+  shift
+fi
 seconds="${1:-}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: bash fuzz/run.sh SECONDS [TARGET...]   (targets: ${all_targets[*]})" >&2
+  echo "usage: bash fuzz/run.sh [--keep] SECONDS [TARGET...]   (targets: ${all_targets[*]})" >&2
   exit 2
 fi
 shift
@@ -56,6 +63,18 @@ for target in "${targets[@]}"; do
   files=$(find "$work" -type f | wc -l)
   if [ "$status" -eq 0 ]; then
     echo "$target: ok, ${runs:-?} runs in ${seconds} s, corpus $files inputs"
+    if [ "$keep" = 1 ]; then
+      seeds="fuzz/corpus/$target"
+      before=$(find "$seeds" -type f | wc -l)
+      if "$build/fuzz/$target" -merge=1 "$seeds" "$work" -max_len="$(max_len "$target")" \
+           "${dict[@]}" >"$build/logs/$target.merge.log" 2>&1; then
+        after=$(find "$seeds" -type f | wc -l)
+        echo "$target: kept $((after - before)) new inputs in $seeds (review them before committing)"
+      else
+        failed=1
+        echo "$target: FAILED to merge into $seeds -- log $build/logs/$target.merge.log"
+      fi
+    fi
   else
     failed=1
     what=$(grep -m1 -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error|invariant broken' "$log")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests of the data generator and the merge checker.
-# Usage: tools_test.sh DIR_WITH_TOOL_BINARIES
+# Usage: tools_test.sh DIR_WITH_TOOL_BINARIES PROJECT_VERSION
 set -euo pipefail
 
 bin=$1
+version=$2
 gen=$bin/vrenk_genproject
 check=$bin/vrenk_checkmerge
 work=$(mktemp -d)
@@ -21,6 +22,24 @@ run_check() {
   status=$?
   set -e
 }
+
+# --- both tools: --help, --version, bad usage -------------------------------
+
+for tool in "$gen" "$check"; do
+  name=$(basename "$tool")
+  out=$("$tool" --help) || fail "$name --help: exit status $?"
+  [[ $out == "usage: $name "* ]] || fail "$name --help does not start with its usage: $out"
+  out=$("$tool" --version) || fail "$name --version: exit status $?"
+  [[ $out == "$name $version" ]] || fail "$name --version printed '$out', not '$name $version'"
+  set +e
+  "$tool" --no-such-option x >/dev/null 2>&1
+  status=$?
+  set -e
+  [[ $status == 2 ]] || fail "$name with an unknown option: exit status $status, not 2"
+done
+# The checker's help states the stamp offset that it uses when none is given.
+"$check" --help | grep -q '(default 0: the stamp of the hourly frame it' ||
+  fail "checker help does not give the default stamp offset 0"
 
 # --- generator -------------------------------------------------------------
 
@@ -127,15 +146,28 @@ write_out 1:1 2.00 1:2 2.00 2:3 4.00
 run_check "$t"
 [[ $status == 1 ]] || fail "frame on the wrong day not caught: $out"
 
-# Day 2 gets one hourly frame at its first hour (1) and a daily 3.
+# An output frame that does not come after the previous one is a failure, even where
+# the day's sums agree: stamps out of order, and a stamp given twice.
+for frames in "1:1 2.00 1:3 4.00 1:2 2.00" "1:1 2.00 1:2 2.00 1:2 4.00"; do
+  # shellcheck disable=SC2086
+  write_out $frames
+  run_check "$t"
+  [[ $status == 1 && $out == *"1 output frames out of order"* && $out == *"mismatches: 0"* &&
+     $out == *"output frame 3 stamped 2018/1/1 2:00 falls on hour 2, not after the previous output frame's hour "* ]] ||
+    fail "output frame out of order not caught ($frames): $out"
+done
+
+# Day 2 gets hourly frames at its first two hours (1 and 0) and a daily 3.
 printf ':Frame 4 4 "2018/01/02 01:00:00.000"\n 1.000\n:EndFrame\n' >>"$t/radcl/hourly.r2c"
+printf ':Frame 5 5 "2018/01/02 02:00:00.000"\n 0.000\n:EndFrame\n' >>"$t/radcl/hourly.r2c"
 printf ':Frame 2 2 "2018/01/02 01:00:00.000"\n 3.00\n:EndFrame\n' >>"$t/radcl/daily.r2c"
 write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
 run_check "$t"
 [[ $status == 0 && $out == *"cell-days checked: 2 with hourly rain"* ]] ||
   fail "two-day merge not accepted: $out"
-# Output stamped one hour late: wrong by default, right with offset 1.
-write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:1 3.00
+# Output stamped one hour late (each frame with the stamp of the hourly frame after the
+# one it was made from): wrong by default, right with offset 1.
+write_out 1:2 2.00 1:3 2.00 2:1 4.00 2:2 3.00
 run_check "$t"
 [[ $status == 1 ]] || fail "stamps one hour late accepted with the default offset"
 run_check "$t" --stamp-offset 1
@@ -153,6 +185,26 @@ printf ':Frame 5 5 "2019/01/01 12:00:00.000"\n 1.00\n:EndFrame\n' >>"$t/radcl/ou
 run_check "$t"
 [[ $status == 1 && $out == *"1 output frames fall on days the model does not complete"* ]] ||
   fail "output frame after the year not caught: $out"
+
+# Every event of a chain is checked: a second event that writes radcl/out2.r2c from the
+# same inputs (the names it leaves out carry over from the first event).
+c=$work/chain
+mkdir -p "$c/event"
+cp -r "$t/radcl" "$c/"
+{ cat "$t/event/event.evt"; printf ':noeventstofollow 1\n# the event that follows\nevent/second.evt\n'; } \
+  >"$c/event/event.evt"
+printf ':year 2018\n:griddedrainfile radcl\\out2.r2c\n' >"$c/event/second.evt"
+write_out 1:1 2.00 1:2 2.00 1:3 4.00 2:1 3.00
+cp "$t/radcl/out.r2c" "$c/radcl/out.r2c"
+cp "$t/radcl/out.r2c" "$c/radcl/out2.r2c"
+run_check "$c"
+[[ $status == 0 && $out == *"2 event(s)"* && $out == *"event event/second.evt (year 2018"* &&
+   $out == *"output $c/radcl/out2.r2c: 1 x 1, 4 frames"* ]] ||
+  fail "chain of two correct events not accepted: $out"
+sed -i 's/^   2.00$/   2.50/' "$c/radcl/out2.r2c"
+run_check "$c"
+[[ $status == 1 && $out == *"event event/second.evt"*"day 1 row 1 column 1: expected 8.000 got 9.000"* ]] ||
+  fail "a wrong output of the second event not caught: $out"
 
 # CRLF lines and a row continued on the next line are read; '******' is refused.
 w=$work/wide

@@ -2,12 +2,13 @@
 //
 //   vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]
 //
-// Reads DIR/event/event.evt for the names of the hourly input
-// (:griddedhourlyprecip), the daily input (:griddeddailyprecip) and the
-// output (:griddedrainfile), then streams the three r2c files side by side,
-// one model day at a time, and checks cell by cell that the output frames of
-// each day add up to the daily value wherever the day's hourly values add up
-// to more than 0, and to 0 where every hourly value of the day is 0.
+// Reads DIR/event/event.evt and the event files chained after it with vrenk's
+// own event reader, for each event's hourly input (:griddedhourlyprecip), daily
+// input (:griddeddailyprecip) and output (:griddedrainfile). For every event it
+// then streams the three r2c files side by side, one model day at a time, and
+// checks cell by cell that the output frames of each day add up to the daily
+// value wherever the day's hourly values add up to more than 0, and to 0 where
+// every hourly value of the day is 0.
 //
 // Frames are placed on the model's hour scale by their time stamps:
 // n = 24 (J - J0) + (h - h0) + 1, with J the Julian day number of the stamp's
@@ -15,14 +16,16 @@
 // day = (n - 1) / 24 + 1. The first frame of each input is due at hour 1
 // whatever its stamp. Each output frame carries the stamp of the hourly frame
 // it was made from (--stamp-offset H places output frames H hours earlier than
-// their stamps, for output stamped otherwise), and never on an hour before the
-// previous output frame's.
+// their stamps, for output stamped otherwise). Output frames come from strictly
+// increasing hours: a frame placed on or before the previous output frame's
+// hour is out of order and reported as a failure.
 //
 // Only the days that the model completes are checked: a run covers the event
 // year's hours (8760, or 8784 when :year is divisible by 4).
 //
 // Memory is a few arrays of one frame each, whatever the length of the files.
-// Exit status: 0 all days match, 1 mismatches, 2 unusable input.
+// Exit status: 0 all days of all events match, 1 mismatches, 2 unusable input or
+// bad usage.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -32,11 +35,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "common/fatal.hpp"
+#include "common/file_paths.hpp"
+#include "common/run_state.hpp"
+#include "event/event_reader.hpp"
+#include "tool_version.hpp"
 
 namespace {
 
@@ -311,42 +321,50 @@ class R2cStream {
 };
 
 // ---------------------------------------------------------------------------
-// Event file: the three r2c names and the event year.
+// Events: the three r2c files and the year of each event of the run.
+
+// Slots of the file-name table that the event reader fills from the event file.
+constexpr int kOutputSlot = 10;  // :griddedrainfile
+constexpr int kHourlySlot = 65;  // :griddedhourlyprecip
+constexpr int kDailySlot = 68;   // :griddeddailyprecip
+constexpr int kEventFileSlot = 99;
 
 struct Event {
+  std::string file;  // the event file, as the run names it
   std::string hourly, daily, output;
   int year = 0;
-  int events_to_follow = 0;
 };
 
-Event read_event(const std::string& project) {
-  const std::string path = project + "/event/event.evt";
-  LineFile in(path);
-  Event ev;
-  std::string_view line;
-  while (in.getline(line)) {
-    std::string_view s = trim_left(line);
-    if (s.empty() || s.front() != ':') continue;
-    const std::string key = lower(next_word(s));
-    std::string_view value = trim_left(s);
-    // The value is the first token, cut at a blank or a comma.
-    std::string_view tok = next_word(value);
-    if (const std::size_t c = tok.find(','); c != std::string_view::npos) tok = tok.substr(0, c);
-    std::string name(tok);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (key == ":griddedhourlyprecip") ev.hourly = name;
-    else if (key == ":griddeddailyprecip") ev.daily = name;
-    else if (key == ":griddedrainfile") ev.output = name;
-    else if (key == ":year" && !tok.empty() && !to_int(tok, ev.year)) {
-      fail(path + ":" + std::to_string(in.lineno()) + ": bad :year value");
-    } else if (key == ":noeventstofollow" && !tok.empty()) {
-      to_int(tok, ev.events_to_follow);
+// The events as vrenk reads them: event/event.evt, then each event file it chains, a
+// chained event keeping the names it does not give itself. The reader's console and
+// debug lines are kept out of the way; a stop of the reader ends the check.
+std::vector<Event> read_events(const std::string& project) {
+  std::ostringstream console;
+  std::istringstream keyboard;  // a warning that waits for Enter goes on at once
+  vrenk::Run run(console, keyboard);
+  int error_code = 0;
+  if (!run.debug_log.open("/dev/null", error_code) || !run.daily_vs_hrly.open("/dev/null", error_code)) {
+    fail("cannot open /dev/null: " + std::string(std::strerror(error_code)));
+  }
+  const auto in_project = [&](const std::string& name) { return project + "/" + vrenk::native_path(name); };
+  vrenk::EventState state;
+  std::vector<Event> events;
+  try {
+    for (run.id = 1; run.id <= run.event_count; ++run.id) {
+      const std::string file =
+          run.id == 1 ? std::string("event/event.evt") : run.event_fln.at(static_cast<std::size_t>(run.id));
+      run.fln.set(kEventFileSlot, in_project(file));
+      float rain_conversion = 0;
+      vrenk::read_evt(run, state, rain_conversion);
+      events.push_back({file, in_project(run.fln[kHourlySlot]), in_project(run.fln[kDailySlot]),
+                        in_project(run.fln[kOutputSlot]), run.event_year});
     }
+  } catch (const vrenk::fatal_stop&) {
+    fail("the event files cannot be read; vrenk's reader said:\n" + console.str());
+  } catch (const vrenk::file_error& e) {
+    fail("cannot read " + e.path + ": " + e.what());
   }
-  if (ev.hourly.empty() || ev.daily.empty() || ev.output.empty()) {
-    fail(path + ": needs :griddedhourlyprecip, :griddeddailyprecip and :griddedrainfile");
-  }
-  return ev;
+  return events;
 }
 
 struct Mismatch {
@@ -356,41 +374,32 @@ struct Mismatch {
   int frames;
 };
 
+struct Options {
+  std::string project;
+  int stamp_offset = 0;
+  int show = 10;
+};
+
 void usage(int status) {
   std::fprintf(status == 0 ? stdout : stderr,
                "usage: vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]\n"
+               "       vrenk_checkmerge --help | --version\n"
+               "Checks that the merged output of a vrenk run in DIR adds up, cell by cell and\n"
+               "day by day, to the daily input wherever the hourly input has rain, for every\n"
+               "event of the run. Exit status 0 all match, 1 mismatches, 2 unreadable input.\n"
                "  --stamp-offset H  hours by which an output frame's stamp follows the hour it\n"
-               "                    belongs to (default 1: the stamp of the next hourly frame)\n"
+               "                    belongs to (default 0: the stamp of the hourly frame it\n"
+               "                    was made from)\n"
                "  --show N          number of mismatches listed (default 10)\n");
   std::exit(status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string project;
-  int stamp_offset = 0;
-  int show = 10;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "-h" || a == "--help") usage(0);
-    if (i + 1 >= argc) usage(2);
-    const std::string_view v = argv[++i];
-    if (a == "--project") project = std::string(v);
-    else if (a == "--stamp-offset") {
-      if (!to_int(v, stamp_offset) || stamp_offset < -24 || stamp_offset > 24) usage(2);
-    } else if (a == "--show") {
-      if (!to_int(v, show) || show < 0) usage(2);
-    } else {
-      usage(2);
-    }
-  }
-  if (project.empty()) usage(2);
-
-  const Event ev = read_event(project);
-  R2cStream hourly("hourly", project + "/" + ev.hourly);
-  R2cStream daily("daily", project + "/" + ev.daily);
-  R2cStream output("output", project + "/" + ev.output);
+// Checks the output of one event against its inputs and prints the findings; true when
+// every day matches and no output frame is out of order or beyond the year.
+bool check_event(const Event& ev, const Options& opt) {
+  R2cStream hourly("hourly", ev.hourly);
+  R2cStream daily("daily", ev.daily);
+  R2cStream output("output", ev.output);
   for (const R2cStream* s : {&daily, &output}) {
     if (s->nx() != hourly.nx() || s->ny() != hourly.ny()) {
       fail(s->path() + ": grid " + std::to_string(s->nx()) + " x " + std::to_string(s->ny()) +
@@ -407,17 +416,14 @@ int main(int argc, char** argv) {
   const i64 year_hours = ev.year % 4 == 0 ? 8784 : 8760;
   const i64 last_day = year_hours / 24;
 
-  // Model hour of the pending frame of s. The first frame of an input is due
-  // at hour 1. Output frames come from strictly increasing hours, so a frame
-  // whose stamp does not advance (the last hourly frame keeps its own stamp)
-  // belongs to the hour after the previous output frame's.
-  i64 out_prev_hour = 0;
+  // Model hour of the pending frame of s. The first frame of an input is due at hour 1;
+  // an output frame belongs to the hour of its stamp less the offset.
   const auto hour_of = [&](const R2cStream& s) -> i64 {
     const bool is_output = &s == &output;
     if (!is_output && s.first()) return 1;
     const Stamp& t = s.stamp();
     const i64 n = 24 * (julian(t.year, t.month, t.day) - j0) + (t.hour - h0) + 1;
-    return is_output ? std::max(n - stamp_offset, out_prev_hour + 1) : n;
+    return is_output ? n - opt.stamp_offset : n;
   };
   const auto day_of = [&](const R2cStream& s) { return floor_div(hour_of(s) - 1, 24) + 1; };
 
@@ -425,10 +431,12 @@ int main(int argc, char** argv) {
   std::vector<double> osum(cells);
   std::vector<unsigned char> hany(cells);
   i64 wet_checked = 0, dry_checked = 0, wet_bad = 0, dry_bad = 0;
-  i64 stray_output = 0, inputs_outside = 0, days_checked = 0;
+  i64 stray_output = 0, inputs_outside = 0, days_checked = 0, out_of_order = 0;
+  i64 out_prev_hour = std::numeric_limits<i64>::min();
   double worst = 0.0;
   Mismatch worst_at{};
   std::vector<Mismatch> shown;
+  std::vector<std::string> order_shown;
 
   i64 day = 1;
   while (hourly.pending() || daily.pending() || output.pending()) {
@@ -457,7 +465,23 @@ int main(int argc, char** argv) {
       ++dframes;
     }
     while (output.pending() && day_of(output) <= day) {
-      out_prev_hour = hour_of(output);
+      const i64 hour = hour_of(output);
+      if (hour <= out_prev_hour) {
+        // Not after the previous output frame: a fault of the writer or of the merge's
+        // stamps, which no placement of the frame would put right. Its values still count
+        // in the day being read, where it stands in the file.
+        ++out_of_order;
+        if (order_shown.size() < static_cast<std::size_t>(opt.show)) {
+          const Stamp& t = output.stamp();
+          order_shown.push_back("output frame " + std::to_string(output.frames_read() + 1) + " stamped " +
+                                std::to_string(t.year) + "/" + std::to_string(t.month) + "/" +
+                                std::to_string(t.day) + " " + std::to_string(t.hour) + ":00 falls on hour " +
+                                std::to_string(hour) + ", not after the previous output frame's hour " +
+                                std::to_string(out_prev_hour));
+        }
+      } else {
+        out_prev_hour = hour;
+      }
       output.read_frame([&](std::size_t c, float v) { osum[c] += static_cast<double>(v); });
       ++oframes;
     }
@@ -491,22 +515,17 @@ int main(int argc, char** argv) {
       }
       if (diff > rounding + 1e-3 * std::max(1.0, std::fabs(expected))) {
         (hsum[c] > 0.0f ? wet_bad : dry_bad) += 1;
-        if (shown.size() < static_cast<std::size_t>(show)) shown.push_back(m);
+        if (shown.size() < static_cast<std::size_t>(opt.show)) shown.push_back(m);
       }
     }
     ++day;
   }
 
-  std::printf("vrenk_checkmerge: project %s (event year %d: %lld model hours, days 1 to %lld)\n",
-              project.c_str(), ev.year, static_cast<long long>(year_hours),
-              static_cast<long long>(last_day));
+  std::printf("event %s (year %d: %lld model hours, days 1 to %lld)\n", ev.file.c_str(), ev.year,
+              static_cast<long long>(year_hours), static_cast<long long>(last_day));
   for (const R2cStream* s : {&hourly, &daily, &output}) {
     std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(),
                 s->nx(), s->ny(), static_cast<long long>(s->frames_read()));
-  }
-  if (ev.events_to_follow > 0) {
-    std::printf("  note: %d chained events follow; only the first event's files are checked\n",
-                ev.events_to_follow);
   }
   if (inputs_outside > 0) {
     std::printf("  %lld input frames fall on days the model does not complete (not checked)\n",
@@ -529,11 +548,51 @@ int main(int argc, char** argv) {
                 static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum,
                 m.frames);
   }
+  if (out_of_order > 0) {
+    std::printf("  %lld output frames out of order\n",
+                static_cast<long long>(out_of_order));
+    for (const std::string& line : order_shown) std::printf("    %s\n", line.c_str());
+  }
   if (stray_output > 0) {
     std::printf("  %lld output frames fall on days the model does not complete\n",
                 static_cast<long long>(stray_output));
   }
-  const bool ok = wet_bad == 0 && dry_bad == 0 && stray_output == 0;
+  return wet_bad == 0 && dry_bad == 0 && stray_output == 0 && out_of_order == 0;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "-h" || a == "--help") usage(0);
+    if (a == "--version") {
+      std::printf("vrenk_checkmerge %s\n", vrenk::tools::version);
+      std::exit(0);
+    }
+    if (i + 1 >= argc) usage(2);
+    const std::string_view v = argv[++i];
+    if (a == "--project") {
+      opt.project = std::string(v);
+    } else if (a == "--stamp-offset") {
+      if (!to_int(v, opt.stamp_offset) || opt.stamp_offset < -24 || opt.stamp_offset > 24) usage(2);
+    } else if (a == "--show") {
+      if (!to_int(v, opt.show) || opt.show < 0) usage(2);
+    } else {
+      usage(2);
+    }
+  }
+  if (opt.project.empty()) usage(2);
+  return opt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options opt = parse_options(argc, argv);
+  const std::vector<Event> events = read_events(opt.project);
+  std::printf("vrenk_checkmerge: project %s, %zu event(s)\n", opt.project.c_str(), events.size());
+  bool ok = true;
+  for (const Event& ev : events) ok = check_event(ev, opt) && ok;
   std::printf("verdict: %s\n", ok ? "ok" : "mismatch");
   return ok ? 0 : 1;
 }

@@ -27,6 +27,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tool_version.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,6 +56,9 @@ void usage(int status) {
   std::fprintf(status == 0 ? stdout : stderr,
                "usage: vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]\n"
                "                        [--year Y] [--month M] [--day DAY] [--seed S]\n"
+               "       vrenk_genproject --help | --version\n"
+               "Writes a synthetic vrenk project (event file, grid, hourly and daily r2c inputs)\n"
+               "into DIR; one seed gives the same files on every machine.\n"
                "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n");
   std::exit(status);
 }
@@ -74,6 +79,10 @@ Options parse_args(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "-h" || a == "--help") usage(0);
+    if (a == "--version") {
+      std::printf("vrenk_genproject %s\n", vrenk::tools::version);
+      std::exit(0);
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "vrenk_genproject: %s needs a value\n", argv[i]);
       usage(2);

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.hpp"
+
 namespace vrenk {
 
 class LineReader {
  public:
-  static constexpr std::size_t block_size = std::size_t{1} << 20;
+  static constexpr std::size_t block_size = file_buffer_bytes;
   static constexpr std::size_t max_line = std::size_t{64} << 20;
 
   LineReader() = default;
@@ -44,7 +46,7 @@ class LineReader {
 
   int fd_ = -1;
   std::string path_;
-  std::vector<char> buf_;
+  ByteBuffer buf_;
   std::size_t begin_ = 0;  // first unread byte in buf_
   std::size_t end_ = 0;    // end of buffered bytes
   std::uint64_t buf_offset_ = 0;  // file offset of buf_[0]

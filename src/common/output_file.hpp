@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.hpp"
+
 namespace vrenk {
 
 class OutputFile {
  public:
-  static constexpr std::size_t buffer_size = std::size_t{1} << 20;
+  static constexpr std::size_t buffer_size = file_buffer_bytes;
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -51,7 +53,7 @@ class OutputFile {
 
   int fd_ = -1;
   std::string path_;
-  std::vector<char> buf_;
+  ByteBuffer buf_;
   std::size_t used_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "driver/banner.hpp"
 
+#include <string_view>
+
 #include "common/console.hpp"
 #include "common/text.hpp"
 
@@ -20,21 +22,30 @@ constexpr std::array<const char*, 9> kN = {"N       N", "NN      N", "N N     N"
 constexpr std::array<const char*, 9> kK = {"K      K ", "K     K  ", "K    K   ", "K   K    ", "KKKK     ",
                                            "K   K    ", "K    K   ", "K     K  ", "K      K "};
 
+// One line of the box: the text in 53 columns between two stars. Built by appending:
+// g++ 12 warns falsely (-Wrestrict) about "*" + std::string&&.
+std::string boxed(std::string_view inner) {
+  std::string line(1, '*');
+  line += pad_right(inner, 53);
+  line += '*';
+  return line;
+}
+
 std::array<std::string, 18> make_banner() {
   const std::string stars(55, '*');
-  const std::string empty = "*" + std::string(53, ' ') + "*";
+  const std::string empty = boxed("");
   std::array<std::string, 18> lines;
   lines[0] = stars;
   lines[1] = empty;
   for (std::size_t row = 0; row < 9; ++row) {
     std::string inner = std::string(kV[row]) + "  " + kR[row] + "  " + kE[row] + "  " + kN[row] + "  " + kK[row];
-    lines[2 + row] = "*" + pad_right(inner, 53) + "*";
+    lines[2 + row] = boxed(inner);
   }
   lines[11] = empty;
   lines[12] = empty;
   lines[13] = "*             Version  1   Feb. 17, 2018              *";
   lines[14] = empty;
-  lines[15] = "*" + pad_right("   Daily-hourly precipitation merge for the model   ", 53) + "*";
+  lines[15] = boxed("   Daily-hourly precipitation merge for the model   ");
   lines[16] = empty;
   lines[17] = stars;
   return lines;

@@ -8,9 +8,11 @@
 
 #include "common/fatal.hpp"
 #include "common/free_line.hpp"
+#include "common/text.hpp"
 #include "driver/banner.hpp"
 #include "driver/event_loop.hpp"
 #include "driver/session.hpp"
+#include "gridio/creation_time.hpp"
 
 namespace vrenk {
 
@@ -28,11 +30,25 @@ void open_debug_file(Run& run, OutputFile& file, const char* path) {
   }
 }
 
-void start_up(Session& session) {
+// An empty value counts as unset; any other value that is not a count of seconds stops
+// the run rather than silently giving outputs that differ from run to run.
+void fix_creation_time(Session& session, const char* source_date_epoch) {
+  if (source_date_epoch == nullptr || *source_date_epoch == '\0') return;
+  session.writer.fixed_creation_time = utc_time_of_epoch(source_date_epoch);
+  if (!session.writer.fixed_creation_time)
+    fatal(session.run.console,
+          {std::string("ERROR: SOURCE_DATE_EPOCH is \"") + first_chars(source_date_epoch, 40) + "\"",
+           "It must be a whole number of seconds since 1970-01-01 00:00:00 UTC (digits only, at most 253402300799),",
+           "or empty or unset to write the local time as the outputs' :CreationDate",
+           "Program aborted in vrenk: bad SOURCE_DATE_EPOCH"});
+}
+
+void start_up(Session& session, const char* source_date_epoch) {
   Run& run = session.run;
   run.console.empty();
   write_banner(run.console);
   run.console.empty();
+  fix_creation_time(session, source_date_epoch);
   run.debug_level = 1;
   run.event_count = 1;
   run.id = 1;
@@ -67,7 +83,7 @@ int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
   }
   session->reader.read_ahead = session->reader.read_ahead && options.read_ahead;
   try {
-    start_up(*session);
+    start_up(*session, options.source_date_epoch);
     run_event_loop(*session);
     end_of_run(*session);
     return 0;

@@ -7,6 +7,10 @@ namespace vrenk {
 /// How a run may use the machine; what it writes is the same either way.
 struct RunOptions {
   bool read_ahead = true;  // input frames read ahead on threads of their own, where a second core exists
+  // The value of the environment variable SOURCE_DATE_EPOCH (nullptr when unset): when set,
+  // the outputs' :CreationDate is that instant in UTC instead of the local time, so that a
+  // run on the same inputs gives the same files.
+  const char* source_date_epoch = nullptr;
 };
 
 /// Runs vrenk in the current directory. Returns the exit status: 0 after a normal end,

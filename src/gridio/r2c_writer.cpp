@@ -26,7 +26,7 @@ namespace {
 }
 
 std::tm creation_time(const R2cWriterState& state) {
-  if (state.creation_time_for_tests) return *state.creation_time_for_tests;
+  if (state.fixed_creation_time) return *state.fixed_creation_time;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -36,8 +36,9 @@ struct R2cWriterState {
   /// Files by handle number; a handle whose file was closed keeps its (closed) entry.
   std::map<std::int32_t, R2cOutput> files;
 
-  /// The `:CreationDate` time to write instead of the local clock (tests).
-  std::optional<std::tm> creation_time_for_tests;
+  /// The `:CreationDate` time to write instead of the local clock: the instant of
+  /// SOURCE_DATE_EPOCH for reproducible outputs, or a test's fixed time.
+  std::optional<std::tm> fixed_creation_time;
 
   /// Flushes, closes and renames into place every open file, at the normal end of the
   /// run. Every file is closed even when one fails; the first failure is then thrown as

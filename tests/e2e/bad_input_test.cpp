@@ -79,7 +79,7 @@ TEST(bad_input, negative_counts_give_an_empty_grid_and_a_normal_end) {
   for (const RunCase& run_case : cases) test::expect_run(run_case);
 }
 
-// Everything a run leaves behind, the output's creation date masked.
+// Everything a run leaves behind, whole (the runs fix the creation date).
 struct RunRecord {
   int exit_status = -1;
   std::string console, output, debug_log, daily_vs_hourly;
@@ -93,8 +93,7 @@ RunRecord record_run(const std::function<void(FixtureProject&)>& setup) {
   RunRecord record;
   record.exit_status = result.exit_status;
   record.console = result.console;
-  for (const std::string& line : test::split_lines(test::read_file(project.path() / "radcl/merged_met.r2c")))
-    record.output += (line.starts_with(":CreationDate") ? ":CreationDate" : line) + "\n";
+  record.output = test::read_file(project.path() / "radcl/merged_met.r2c");
   record.debug_log = test::read_file(project.path() / "debug/vrenk_debug.txt");
   record.daily_vs_hourly = test::read_file(project.path() / "debug/vrenk_daily_vs_hrly.txt");
   return record;

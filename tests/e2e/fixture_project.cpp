@@ -67,13 +67,10 @@ std::string january_stamp(int day, int hour) {
 
 namespace {
 
-std::string masked(const std::string& text, bool drop_clock_lines) {
+std::string compared(const std::string& text, bool drop_clock_lines) {
+  if (!drop_clock_lines) return text;
   std::string out;
   for (const std::string& line : split_lines(text)) {
-    if (line.rfind(":CreationDate", 0) == 0) {
-      out += ":CreationDate       (masked)\n";
-      continue;
-    }
     if (drop_clock_lines && (line.rfind("       Now", 0) == 0 || line == std::string(46, '~'))) continue;
     out += line + "\n";
   }
@@ -85,7 +82,7 @@ std::string masked(const std::string& text, bool drop_clock_lines) {
 void expect_golden(const std::string& case_name, const std::string& name, const std::filesystem::path& produced,
                    bool drop_clock_lines) {
   const std::filesystem::path golden = std::filesystem::path(VRENK_FIXTURES) / "e2e" / case_name / name;
-  const std::string actual = masked(read_file(produced), drop_clock_lines);
+  const std::string actual = compared(read_file(produced), drop_clock_lines);
   if (const char* update = std::getenv("VRENK_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
     std::filesystem::create_directories(golden.parent_path());
     write_file(golden, actual);

@@ -40,8 +40,8 @@ std::string january_stamp(int day, int hour);
 
 /// Compares a produced file with the golden file tests/fixtures/e2e/<case>/<name>; with
 /// VRENK_UPDATE_GOLDEN=1 in the environment the golden file is written instead (for review).
-/// The output's :CreationDate line is masked; with `drop_clock_lines` the debug log's
-/// hourly clock lines are left out of the comparison.
+/// Files compare whole (the runs fix the outputs' :CreationDate through SOURCE_DATE_EPOCH);
+/// with `drop_clock_lines` the debug log's hourly clock lines are left out of the comparison.
 void expect_golden(const std::string& case_name, const std::string& name, const std::filesystem::path& produced,
                    bool drop_clock_lines = false);
 

@@ -27,10 +27,12 @@ void write_project(FixtureProject& project, int cols, int rows, int days) {
   std::vector<FixtureFrame> daily;
   for (int hour = 1; hour <= 24 * days; ++hour) {
     std::vector<float> values(cells);
-    for (std::size_t i = 0; i < cells; ++i) values[i] = static_cast<float>((i * 7 + static_cast<std::size_t>(hour)) % 5);
+    for (std::size_t i = 0; i < cells; ++i)
+      values[i] = static_cast<float>((i * 7 + static_cast<std::size_t>(hour)) % 5);
     hourly.push_back({test::january_stamp(1 + hour / 24, hour % 24), values});
   }
-  for (int day = 1; day <= days; ++day) daily.push_back({test::january_stamp(day, 1), std::vector<float>(cells, 50.0f)});
+  for (int day = 1; day <= days; ++day)
+    daily.push_back({test::january_stamp(day, 1), std::vector<float>(cells, 50.0f)});
   project.write_r2c("radcl/hourly_met.r2c", cols, rows, hourly);
   project.write_r2c("radcl/daily_met.r2c", cols, rows, daily);
 }
@@ -64,10 +66,7 @@ std::string outcome(const FixtureProject& project, const test::ProgramResult& re
   std::string all = "exit " + std::to_string(result.exit_status) + "\n" + result.console;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(project.path())) {
     if (!entry.is_regular_file()) continue;
-    std::string text = test::read_file(entry.path());
-    // The creation date is the one line that differs between two runs.
-    if (const std::size_t at = text.find(":CreationDate"); at != std::string::npos)
-      text.erase(at, text.find('\n', at) - at);
+    const std::string text = test::read_file(entry.path());
     all += "== " + std::filesystem::relative(entry.path(), project.path()).string() + "\n" + text;
   }
   return all;
@@ -120,7 +119,10 @@ TEST(read_ahead, errors_met_ahead_stop_the_run_at_their_frame_as_on_one_thread) 
   if (std::filesystem::exists("/dev/full")) {
     // Frames of 90 x 90 values fill the output's buffer within the second day, whose end
     // writes it out; the bad row at hour 60, read ahead by then, must not be what stops it.
-    cases.push_back({"output on a full disk before a bad row ahead", 90, 90, 3,
+    cases.push_back({"output on a full disk before a bad row ahead",
+                     90,
+                     90,
+                     3,
                      [&](FixtureProject& p) {
                        p.write_event(2018, 1, 1, ":griddedrainfile /dev/full\n");
                        replace_line(p, hourly, 60, 3, "bad");
@@ -138,7 +140,8 @@ TEST(read_ahead, errors_met_ahead_stop_the_run_at_their_frame_as_on_one_thread) 
       c.breakage(*project);
     }
     const test::ProgramResult with_threads = test::run_program(ahead.path());
-    const test::ProgramResult without = test::run_program(one_thread.path(), {}, "VRENK_THREADS=1");
+    const test::ProgramResult without = test::run_program(
+        one_thread.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch + " VRENK_THREADS=1");
     EXPECT_EQ(with_threads.exit_status, 1);
     EXPECT_EQ(last_lines(with_threads.console, c.console_tail.size()), c.console_tail);
     EXPECT_EQ(last_clock_line(test::read_file(ahead.path() / "debug/vrenk_debug.txt")), c.last_clock_line);

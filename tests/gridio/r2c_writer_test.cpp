@@ -51,7 +51,7 @@ struct r2c_writer : ::testing::Test {
     fixed.tm_mday = 7;
     fixed.tm_hour = 9;
     fixed.tm_min = 5;
-    state.creation_time_for_tests = fixed;
+    state.fixed_creation_time = fixed;
     run.outarray.create(2, 3);
   }
 

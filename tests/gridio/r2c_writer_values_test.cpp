@@ -168,6 +168,14 @@ TEST(r2c_writer_values, two_decimal_field_matches_printf_on_many_values) {
   EXPECT_EQ(mismatches, 0u);
 }
 
+// A row of code 9 takes a shortcut for dry cells: only +0.0 may take it; -0.0 and values
+// that round to zero keep their sign, as printf writes them.
+TEST(r2c_writer_values, two_decimal_row_keeps_the_sign_of_zeros) {
+  const float denormal = std::numeric_limits<float>::denorm_min();
+  EXPECT_EQ(row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f}, 9),
+            "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12\n");
+}
+
 TEST(r2c_writer_values, a_row_wraps_after_9999_values) {
   struct Case {
     std::size_t count;

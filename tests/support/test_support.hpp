@@ -41,14 +41,20 @@ struct CapturedRun {
   Run run;
 };
 
-/// Runs the program in `dir`; `stdin_text` is fed to its standard input; `environment`
-/// ("NAME=value ...") is set for it.
+/// The SOURCE_DATE_EPOCH of the program's runs in the tests, 2018-02-17 14:00:00 UTC: the
+/// outputs' :CreationDate is then fixed, and output files compare whole.
+inline constexpr const char* test_source_date_epoch = "1518876000";
+
+/// Runs the program in `dir`; `stdin_text` is fed to its standard input. `environment`
+/// holds shell assignments (VAR=value ...) for the program's environment; by default
+/// SOURCE_DATE_EPOCH=`test_source_date_epoch`.
 struct ProgramResult {
   int exit_status = -1;
   std::string console;
 };
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text = {},
-                          const std::string& environment = {});
+                          const std::string& environment = std::string("SOURCE_DATE_EPOCH=") +
+                                                           test_source_date_epoch);
 
 /// Changes the working directory for the lifetime of the object.
 class ScopedCwd {
