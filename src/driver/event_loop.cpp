@@ -145,6 +145,9 @@ void run_event(Session& session) {
   timer(run, jz, time, session.day_of_year);
 
   bool found = false;
+  // The hourly file is read ahead through a whole day's end; the daily file is due once a day.
+  session.reader.units[kHourlyUnit].read_ahead_bytes = std::uint64_t{48} << 20;
+  session.reader.units[kDailyUnit].read_ahead_bytes = std::uint64_t{8} << 20;
   read_r2c(run, session.reader, kHourlyUnit, kHourlySlot, '1', jz, found);
   console.line(free_line("Finished reading the header in ", first_chars(run.fln[kHourlySlot], 40)));
   read_r2c(run, session.reader, kDailyUnit, kDailySlot, '1', jz, found);

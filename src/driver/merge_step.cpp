@@ -87,9 +87,15 @@ void end_of_day(Session& session, std::int32_t jz) {
   const std::size_t centre = merge.centre();
   run.daily_vs_hrly.line(free_line(jz, value_at(merge.daily_field, centre), value_at(merge.hourly_sum, centre)));
 
-  for (std::size_t i = 0; i < cells; ++i)
-    merge.array_temp[i] = merge.hourly_sum[i] > 0.0f ? merge.daily_field[i] / merge.hourly_sum[i] : 1.0f;
-  std::fill(merge.daily_field.begin(), merge.daily_field.end(), 0.0f);
+  // A day without hourly frames writes nothing, and its ratios would serve no frame: the
+  // grid-wide loops are skipped for it (a long event over a short series is mostly such days).
+  const bool any_slot =
+      std::find(merge.slot_filled.begin() + 1, merge.slot_filled.end(), true) != merge.slot_filled.end();
+  if (any_slot)
+    for (std::size_t i = 0; i < cells; ++i)
+      merge.array_temp[i] = merge.hourly_sum[i] > 0.0f ? merge.daily_field[i] / merge.hourly_sum[i] : 1.0f;
+  if (!merge.daily_field_zero) std::fill(merge.daily_field.begin(), merge.daily_field.end(), 0.0f);
+  merge.daily_field_zero = true;
 
   float* out = run.outarray.cells().data();
   for (std::int32_t h = 1; h <= 24; ++h) {
@@ -138,11 +144,13 @@ void merge_step(Session& session, std::int32_t jz) {
   const std::int32_t slot = jz % 24 == 0 ? 24 : jz % 24;
   const bool day_start = (jz - 1) % 24 == 0;
 
-  if (day_start) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
+  if (day_start && !merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
+  if (day_start) merge.hourly_sum_zero = true;
 
   R2cReaderState& reader = session.reader;
   if (const FrameRead daily = read_frame(run, reader, kDailyUnit, kDailySlot, jz)) {
     copy_frame(*daily.values, merge, merge.daily_field.data());
+    merge.daily_field_zero = false;
     daily_line(run, merge, jz, reader.units[kDailyUnit].waiting_stamp);
     if (day_start) run.debug_log.line("");
   }
@@ -151,6 +159,7 @@ void merge_step(Session& session, std::int32_t jz) {
   if (const FrameRead hourly = read_frame(run, reader, kHourlyUnit, kHourlySlot, jz)) {
     copy_frame(*hourly.values, merge, slot_values);
     for (std::size_t i = 0; i < cells; ++i) merge.hourly_sum[i] += slot_values[i];
+    merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[static_cast<std::size_t>(slot)] = hourly.stamp;
     merge.slot_filled[static_cast<std::size_t>(slot)] = true;

@@ -36,6 +36,10 @@ struct MergeState {
   // one counts as all zeros, without being filled with them every hour.
   std::array<bool, 25> slot_filled{};
   std::int32_t frame_no = 0;  // output frames written in this event
+  // Whether the daily field and the hourly sum are all zeros (as allocated or cleared), so
+  // that clearing them again can be skipped.
+  bool daily_field_zero = true;
+  bool hourly_sum_zero = true;
 
   std::size_t cells() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
   /// Index of the cell whose values the debug lines show, or cells() for an empty grid.

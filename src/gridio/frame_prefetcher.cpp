@@ -1,5 +1,6 @@
 #include "gridio/frame_prefetcher.hpp"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -9,10 +10,16 @@
 
 namespace vrenk {
 
-bool FramePrefetcher::start(LineReader& file, std::int32_t rows, std::int32_t cols) {
+std::size_t FramePrefetcher::depth_for(std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes) {
+  const std::uint64_t frame_bytes =
+      static_cast<std::uint64_t>(std::max(rows, 1)) * static_cast<std::uint64_t>(std::max(cols, 1)) * sizeof(float);
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(ring_bytes / frame_bytes, min_depth, max_depth));
+}
+
+bool FramePrefetcher::start(LineReader& file, std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes) {
   stop();
   try {
-    ring_.resize(depth);
+    ring_.resize(depth_for(rows, cols, ring_bytes));
     for (FrameAhead& frame : ring_) {
       frame.values.create(rows, cols);
       frame.next_line.reserve(line_capacity);

@@ -30,7 +30,14 @@ struct FrameAhead {
 
 class FramePrefetcher {
  public:
-  static constexpr std::size_t depth = 3;  // frames held ahead of the run
+  // The run takes an hourly frame each hour but writes a day's frames at the day's end; a
+  // ring that holds a day of frames keeps the reading going through that burst. Large
+  // grids get fewer frames, within the memory the caller gives the ring.
+  static constexpr std::size_t max_depth = 26;
+  static constexpr std::size_t min_depth = 2;
+  static constexpr std::uint64_t default_ring_bytes = std::uint64_t{24} << 20;
+  /// Frames held ahead for a grid of `rows` x `cols` in `ring_bytes`.
+  static std::size_t depth_for(std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes);
 
   FramePrefetcher() = default;
   FramePrefetcher(const FramePrefetcher&) = delete;
@@ -38,9 +45,9 @@ class FramePrefetcher {
   ~FramePrefetcher() { stop(); }
 
   /// Takes `file`, placed at the first data row of a frame, and starts reading frames of
-  /// `rows` x `cols` from it. False (nothing started, the file untouched) when the buffers
-  /// or the thread cannot be had: the caller then reads the frames itself.
-  bool start(LineReader& file, std::int32_t rows, std::int32_t cols);
+  /// `rows` x `cols` from it into a ring of at most `ring_bytes` (at least two frames). False (nothing started, the
+  /// file untouched) when the buffers or the thread cannot be had: the caller then reads the frames itself.
+  bool start(LineReader& file, std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes = default_ring_bytes);
   bool running() const { return thread_.joinable(); }
 
   /// The next frame of the file, waiting until it is read; valid until `pop`.

@@ -219,7 +219,7 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   if (state.read_ahead && header.frame_count > 0) {
     if (!unit.ahead) unit.ahead = std::make_unique<FramePrefetcher>();
     // When it cannot, the frames are read when they are due, into the unit's own buffer.
-    if (unit.ahead->start(file, unit.ycount, unit.xcount)) return;
+    if (unit.ahead->start(file, unit.ycount, unit.xcount, unit.read_ahead_bytes)) return;
   }
   try {
     unit.frame.create(unit.ycount, unit.xcount);

@@ -24,6 +24,8 @@ struct R2cUnit {
   GridArray frame;                         // the frame read last, when it is not read ahead
   std::unique_ptr<FramePrefetcher> ahead;  // reads the file's next frames while the run works
   bool holds_ahead = false;                // the run holds the front frame read ahead
+  // Memory for the frames read ahead, set by the caller before the header read.
+  std::uint64_t read_ahead_bytes = FramePrefetcher::default_ring_bytes;
   // What the end of an event reports about frames that were never read.
   std::int64_t frames_counted = 0;    // frame lines found by the header's count scan
   std::int64_t frames_read = 0;       // frames read in frame mode since the header read
