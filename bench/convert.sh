@@ -19,23 +19,11 @@
 # Needs GNU time as /usr/bin/time (Debian package "time").
 set -euo pipefail
 
-nx=${1:-100}
-ny=${2:-100}
-days=${3:-365}
-for v in "$nx" "$ny" "$days"; do
-  [[ $v =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/convert.sh [NX] [NY] [DAYS]" >&2; exit 2; }
-done
-
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-if [[ -n ${BENCH_BUILD_DIR:-} ]]; then
-  build=$BENCH_BUILD_DIR
-else
-  build=build/release
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target vrenk vrenk_convert vrenk_genproject vrenk_checkmerge
-fi
-build=$(cd "$build" && pwd)
+source bench/common.sh
+bench_grid_args convert.sh "$@"
+bench_build -- vrenk vrenk_convert vrenk_genproject vrenk_checkmerge
 vrenk=$build/vrenk
 convert=$build/tools/convert/vrenk_convert
 [[ -x $vrenk && -x $convert ]] || { echo "bench: vrenk or vrenk_convert not found in $build" >&2; exit 1; }

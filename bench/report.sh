@@ -13,24 +13,12 @@
 # Environment: BENCH_BUILD_DIR=DIR uses the binaries in DIR and skips the build.
 set -euo pipefail
 
-nx=${1:-100}
-ny=${2:-100}
-days=${3:-365}
-for v in "$nx" "$ny" "$days"; do
-  [[ $v =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/report.sh [NX] [NY] [DAYS]" >&2; exit 2; }
-done
-[[ -x /usr/bin/time ]] || { echo "bench: /usr/bin/time is needed (Debian package \"time\")" >&2; exit 1; }
-
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-if [[ -n ${BENCH_BUILD_DIR:-} ]]; then
-  build=$BENCH_BUILD_DIR
-else
-  build=build/release
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target vrenk vrenk_report vrenk_genproject vrenk_checkmerge
-fi
-build=$(cd "$build" && pwd)
+source bench/common.sh
+bench_grid_args report.sh "$@"
+[[ -x /usr/bin/time ]] || { echo "bench: /usr/bin/time is needed (Debian package \"time\")" >&2; exit 1; }
+bench_build -- vrenk vrenk_report vrenk_genproject vrenk_checkmerge
 vrenk=$build/vrenk
 report=$build/tools/vrenk_report
 [[ -x $vrenk && -x $report ]] || { echo "bench: vrenk or vrenk_report not built in $build" >&2; exit 1; }

@@ -21,25 +21,12 @@
 # Peak memory needs GNU time as /usr/bin/time (Debian package "time").
 set -euo pipefail
 
-nx=${1:-100}
-ny=${2:-100}
-days=${3:-365}
-seed=1
-for v in "$nx" "$ny" "$days"; do
-  [[ $v =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/run.sh [NX] [NY] [DAYS]" >&2; exit 2; }
-done
-
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-
-if [[ -n ${BENCH_BUILD_DIR:-} ]]; then
-  build=$BENCH_BUILD_DIR
-else
-  build=build/release
-  cmake --preset release -DVRENK_BENCHMARKS=ON >/dev/null
-  cmake --build --preset release --target vrenk vrenk_genproject vrenk_checkmerge vrenk_micro_benchmarks
-fi
-build=$(cd "$build" && pwd)
+source bench/common.sh
+bench_grid_args run.sh "$@"
+seed=1
+bench_build -DVRENK_BENCHMARKS=ON -- vrenk vrenk_genproject vrenk_checkmerge vrenk_micro_benchmarks
 
 # Finds an executable built in the build tree.
 find_bin() {
