@@ -1,5 +1,7 @@
 #include "gridio/frame_prefetcher.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <new>
 #include <string_view>
@@ -9,6 +11,13 @@
 #include "gridio/r2c_reader_rows.hpp"
 
 namespace vrenk {
+
+bool FramePrefetcher::second_core_available() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores) > 1;
+  return std::thread::hardware_concurrency() > 1;
+}
 
 std::size_t FramePrefetcher::depth_for(std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes) {
   const std::uint64_t frame_bytes =

@@ -36,6 +36,9 @@ class FramePrefetcher {
   static constexpr std::size_t max_depth = 26;
   static constexpr std::size_t min_depth = 2;
   static constexpr std::uint64_t default_ring_bytes = std::uint64_t{24} << 20;
+  /// Whether this process may run on more than one core (its CPU affinity, not only the
+  /// machine's count): on one core, reading ahead only adds switches between threads.
+  static bool second_core_available();
   /// Frames held ahead for a grid of `rows` x `cols` in `ring_bytes`.
   static std::size_t depth_for(std::int32_t rows, std::int32_t cols, std::uint64_t ring_bytes);
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/grid_array.hpp"
@@ -44,7 +43,7 @@ struct R2cReaderState {
   std::int64_t ref_day = 0;
   std::int64_t ref_hour = 0;
   // Whether files are read ahead on threads of their own: only where a second core can do it.
-  bool read_ahead = std::thread::hardware_concurrency() > 1;
+  bool read_ahead = FramePrefetcher::second_core_available();
   R2cHeader r2c_header;
   FrameHeader frame_header;
   // Work texts, kept so that the per-line paths do not allocate.
