@@ -144,8 +144,10 @@ void merge_step(Session& session, std::int32_t jz) {
   const std::int32_t slot = jz % 24 == 0 ? 24 : jz % 24;
   const bool day_start = (jz - 1) % 24 == 0;
 
-  if (day_start && !merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
-  if (day_start) merge.hourly_sum_zero = true;
+  if (day_start) {
+    if (!merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
+    merge.hourly_sum_zero = true;
+  }
 
   R2cReaderState& reader = session.reader;
   if (const FrameRead daily = read_frame(run, reader, kDailyUnit, kDailySlot, jz)) {
