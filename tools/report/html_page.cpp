@@ -132,10 +132,10 @@ void write_answer(std::ostream& out, const Page& page) {
   out << "<div class=\"figures\">\n";
   write_figure(out, mm(page.mean(s.daily_total)) + " mm", "daily gauge total (grid mean)");
   const bool incomplete = s.output_absent || s.days_missing > 0 || s.days_truncated > 0;
-  write_figure(out, mm(page.mean(s.output_total)) + " mm",
-               incomplete ? "merged output total (grid mean): the output is incomplete"
-                          : "merged output total (grid mean)",
-               incomplete);
+  write_figure(
+      out, mm(page.mean(s.output_total)) + " mm",
+      incomplete ? "merged output total (grid mean): the output is incomplete" : "merged output total (grid mean)",
+      incomplete);
   write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
                s.share() > 0.05);
   write_figure(out, std::to_string(s.days_outside_05_15) + " days",
@@ -225,7 +225,7 @@ void write_maps(std::ostream& out, const Page& page) {
   std::vector<double> both = c.daily;
   both.insert(both.end(), c.output.begin(), c.output.end());
   const std::vector<double> rain_breaks = class_breaks(both, false);
-  const MapSpec maps[] = {
+  const MapLayer maps[] = {
       {"map-daily-total", "Season daily gauge total per cell", "mm", &c.daily, rain_breaks, &rain_palette()},
       {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_breaks, &rain_palette()},
       {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed,

@@ -2,19 +2,12 @@
 
 #include "common/fatal.hpp"
 #include "common/file_paths.hpp"
+#include "driver/merge_step.hpp"  // vrenk's handles and file-name slots, so the reader's messages name the same
 #include "gridio/r2c_reader.hpp"
 
 namespace vrenk::report {
 
 namespace {
-
-// The handles and file-name slots vrenk uses, so the reader's messages name the same.
-constexpr std::int32_t kHourlyUnit = 295;
-constexpr std::int32_t kHourlySlot = 65;
-constexpr std::int32_t kDailyUnit = 298;
-constexpr std::int32_t kDailySlot = 68;
-constexpr std::int32_t kOutputUnit = 40;
-constexpr std::int32_t kOutputSlot = 10;
 
 void begin_call(MergeReading& reading, const char* role, const std::string& file) {
   reading.role = role;

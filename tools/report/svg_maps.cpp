@@ -78,7 +78,7 @@ std::int32_t map_block(std::int32_t rows, std::int32_t cols) {
   return (longest + 159) / 160;
 }
 
-std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_t rows, std::int32_t cols) {
+std::string map_svg(const MapLayer& layer, const GridDefinition& grid, std::int32_t rows, std::int32_t cols) {
   const std::int32_t block = map_block(rows, cols);
   const std::int32_t block_rows = (rows + block - 1) / block;
   const std::int32_t block_cols = (cols + block - 1) / block;
@@ -91,11 +91,11 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
   const double plot_h = std::max(1.0, extent_y * scale);
   const double width = std::max(kLeft + plot_w + kRightRoom, 400.0);
   const double height = kTop + plot_h + kBelow;
-  SvgText svg(spec.id, width, height, spec.description);
+  SvgText svg(layer.id, width, height, layer.description);
 
-  const std::vector<double>& breaks = spec.breaks;
+  const std::vector<double>& breaks = layer.breaks;
   const auto classes_above_zero = static_cast<int>(breaks.size());
-  const MapPalette& palette = *spec.palette;
+  const MapPalette& palette = *layer.palette;
   // With fewer than eight classes, spread them over the palette from light to dark.
   const auto colour = [&](int k) {
     if (k == 0) return palette.zero;
@@ -104,7 +104,7 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
   };
 
   // One rectangle per run of equal classes along a row of blocks.
-  const std::vector<double>& values = *spec.values;
+  const std::vector<double>& values = *layer.values;
   const double cell_w = dx * block * scale;
   const double cell_h = dy * block * scale;
   std::vector<int> classes(static_cast<std::size_t>(block_cols));
@@ -165,7 +165,7 @@ std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_
     svg.text(x + swatch, legend_y + 26, label_number(breaks[static_cast<std::size_t>(k - 1)]),
              "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
   }
-  svg.text(kLeft + swatch * (classes_above_zero + 1) + 8, legend_y + 11, spec.unit,
+  svg.text(kLeft + swatch * (classes_above_zero + 1) + 8, legend_y + 11, layer.unit,
            "fill=\"#333333\" font-size=\"11\"");
   if (block > 1)
     svg.text(kLeft, legend_y + 44,

@@ -20,7 +20,7 @@ const MapPalette& rain_palette();
 const MapPalette& loss_palette();
 const MapPalette& count_palette();
 
-struct MapSpec {
+struct MapLayer {
   std::string id;
   std::string description;                      // the SVG title
   std::string unit;                             // for the legend, "mm" or "days"
@@ -37,6 +37,6 @@ std::vector<double> class_breaks(std::vector<double> values, bool whole_numbers)
 /// Cells per side of a drawn block, so that a map has at most about 160 blocks per side.
 std::int32_t map_block(std::int32_t rows, std::int32_t cols);
 
-std::string map_svg(const MapSpec& spec, const GridDefinition& grid, std::int32_t rows, std::int32_t cols);
+std::string map_svg(const MapLayer& layer, const GridDefinition& grid, std::int32_t rows, std::int32_t cols);
 
 }  // namespace vrenk::report
