@@ -32,6 +32,8 @@ class LineReader {
   bool next(std::string_view& line);
   /// File offset of the first character of the line last returned by `next`.
   std::uint64_t line_offset() const { return line_offset_; }
+  /// File offset of the first byte not yet returned.
+  std::uint64_t position() const { return buf_offset_ + begin_; }
   /// Continues reading at `offset` (a value from `line_offset`, or 0 for the start).
   void seek(std::uint64_t offset);
 

@@ -14,6 +14,7 @@
 #include "common/free_line.hpp"
 #include "common/text.hpp"
 #include "event/keyword_line.hpp"
+#include "gridio/frame_line_scan.hpp"
 #include "gridio/r2c_header_parser.hpp"
 #include "gridio/r2c_reader_rows.hpp"
 #include "gridio/time_stamp.hpp"
@@ -163,18 +164,56 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
   // Frame count scan: every ":Frame" line; the one numbered 1 fixes the time reference.
   // Only lines that begin with ':' are split, so data rows pass at memory speed.
   std::uint64_t first_frame = 0;
-  try {
+  const auto take_colon_line = [&](std::string_view text, std::uint64_t offset) {
+    line.assign(text.substr(0, line_capacity));
+    if (!parse_keyword_line(line, keyword_line) || keyword_line.keyword != ":frame") return;
+    if (!parse_frame_line(keyword_line.value, frame, ValueSource{console, name, line}))
+      frame_parse_error(console, name, line);
+    if (header.frame_count == 0) first_frame = offset;
+    if (frame.frame_number == 1) {
+      state.ref_day = julian_day(frame.year, frame.month, frame.day);
+      state.ref_hour = frame.hour;
+    }
+    ++header.frame_count;
+  };
+  // Scans from the reader's position to `stop` (a line beginning there or later is not
+  // taken: it is returned) or to the end of the file.
+  const auto scan_to = [&](std::optional<std::uint64_t> stop) -> std::optional<std::uint64_t> {
     while (file.next_colon_line(raw)) {
-      line.assign(raw.substr(0, line_capacity));
-      if (!parse_keyword_line(line, keyword_line) || keyword_line.keyword != ":frame") continue;
-      if (!parse_frame_line(keyword_line.value, frame, ValueSource{console, name, line}))
-        frame_parse_error(console, name, line);
-      if (header.frame_count == 0) first_frame = file.line_offset();
-      if (frame.frame_number == 1) {
-        state.ref_day = julian_day(frame.year, frame.month, frame.day);
-        state.ref_hour = frame.hour;
+      if (stop && file.line_offset() >= *stop) return file.line_offset();
+      take_colon_line(raw, file.line_offset());
+    }
+    return std::nullopt;
+  };
+  try {
+    FrameLineScan second_half;
+    const std::uint64_t start = file.position();
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    const bool split = state.read_ahead && !size_error && size > start && size - start >= state.split_scan_bytes;
+    const std::uint64_t middle = start + (split ? (size - start) / 2 : 0);
+    if (split && middle > 0 && second_half.start(path, middle)) {
+      const std::optional<std::uint64_t> stopped_at = scan_to(middle);
+      const FrameLinesFound& found = second_half.finish();
+      if (!found.usable) {  // the second half is scanned here after all
+        if (stopped_at) {
+          file.seek(*stopped_at);
+          scan_to(std::nullopt);
+        }
+      } else if (stopped_at) {
+        for (const FrameLinesFound::Line& l : found.lines) take_colon_line(found.text(l), l.offset);
+        if (!found.last_line.empty()) {
+          line = found.last_line;
+          parse_keyword_line(line, keyword_line);
+        }
+        if (found.read_failed) throw file_error(path, "read failed in the frame count scan");
+        if (found.resume_at) {
+          file.seek(*found.resume_at);
+          scan_to(std::nullopt);
+        }
       }
-      ++header.frame_count;
+    } else {
+      scan_to(std::nullopt);
     }
   } catch (const file_error&) {
     fatal(console, {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name),

@@ -44,6 +44,9 @@ struct R2cReaderState {
   std::int64_t ref_hour = 0;
   // Whether files are read ahead on threads of their own: only where a second core can do it.
   bool read_ahead = FramePrefetcher::second_core_available();
+  // The frame count scan of a file with at least this many bytes after its header is split
+  // in two halves, the second scanned on a thread of its own (only where files are read ahead).
+  std::uint64_t split_scan_bytes = std::uint64_t{32} << 20;
   R2cHeader r2c_header;
   FrameHeader frame_header;
   // Work texts, kept so that the per-line paths do not allocate.

@@ -553,5 +553,107 @@ TEST(r2c_reader, handle_reused_for_the_next_event_starts_afresh) {
   expect_frame(rig.run().inarray, 6, 3, 2);
 }
 
+// What the header call of a file leaves: console lines, whether it stopped, the frame
+// count, the time reference and the first frame.
+struct HeaderOutcome {
+  std::vector<std::string> console;
+  bool stopped = false;
+  std::int64_t frames_counted = 0;
+  std::int64_t ref_day = 0, ref_hour = 0;
+  std::vector<float> first_frame;
+  bool operator==(const HeaderOutcome&) const = default;
+  friend void PrintTo(const HeaderOutcome& o, std::ostream* os) {
+    *os << (o.stopped ? "stopped" : "read") << ", " << o.frames_counted << " frames, reference " << o.ref_day << " "
+        << o.ref_hour << ", " << o.first_frame.size() << " cells, console:";
+    for (const std::string& line : o.console) *os << "\n  " << line;
+  }
+};
+
+HeaderOutcome header_outcome(const std::string& content, bool split) {
+  Rig rig;
+  rig.state.read_ahead = split;
+  rig.state.split_scan_bytes = split ? 1 : UINT64_MAX;
+  rig.file(hourly_slot, "h.r2c", content);
+  HeaderOutcome outcome;
+  try {
+    rig.header(hourly_unit, hourly_slot);
+    outcome.frames_counted = rig.state.units[hourly_unit].frames_counted;
+    outcome.ref_day = rig.state.ref_day;
+    outcome.ref_hour = rig.state.ref_hour;
+    if (rig.frame(hourly_unit, hourly_slot, 1)) {
+      const auto cells = rig.run().inarray.cells();
+      outcome.first_frame.assign(cells.begin(), cells.end());
+    }
+  } catch (const fatal_stop&) {
+    outcome.stopped = true;
+  }
+  outcome.console = rig.console();
+  return outcome;
+}
+
+// The count scan of a large file is split in two halves, the second scanned on a thread of
+// its own. Wherever the split falls (the padding before and after the frames moves it over
+// every part of them), the header call must count, reference, report and stop exactly as
+// one pass does.
+TEST(r2c_reader, a_scan_split_in_halves_finds_what_one_pass_finds) {
+  const std::string f1 = frame_text(1, 1, "2018/1/1", 1, 3, 2);
+  const std::string f2 = frame_text(2, 2, "2018/1/1", 2, 3, 2);
+  const std::string f3 = frame_text(3, 3, "2018/1/1", 3, 3, 2);
+  struct Case {
+    std::string name;
+    std::string frames;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"three frames", f1 + f2 + f3, false},
+      {"frame 1 last, and twice", frame_text(2, 2, "2018/1/1", 2, 3, 2) + f1 + f3 + frame_text(4, 1, "2018/1/2", 5, 3, 2),
+       false},
+      {"indented frame lines, tabs and CR LF line ends",
+       "\t" + f1 + "  " + f2 + "\r\n" + ":Frame\t3 3 \"2018/1/1 3:00:00.000\"\r\n 0 0 0\r\n1 1 1\r\n:EndFrame\r\n",
+       false},
+      {"a bad frame line after the frames", f1 + f2 + f3 + ":Frame 4 4 \"2018/1/1\"\n", true},
+      {"two bad frame lines", f1 + ":Frame 2 2 \"2018/1/1\"\n" + f2 + ":Frame x 4 \"2018/1/1 4:00\"\n", true},
+      {"colon lines that are no frame lines", f1 + ":Note 1\n  :Other\n" + f2 + "a:b\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t body = c.frames.size();
+    for (std::size_t pad = 0; pad <= body; pad += 3) {
+      SCOPED_TRACE(pad);
+      for (const bool before : {true, false}) {
+        std::string padding(pad + 2, '-');  // a comment line
+        padding.front() = '#';
+        padding.back() = '\n';
+        const std::string content =
+            header_text(3, 2) + (before ? padding + c.frames : c.frames + padding);
+        const HeaderOutcome one_pass = header_outcome(content, false);
+        ASSERT_EQ(one_pass.stopped, c.stops);
+        ASSERT_EQ(header_outcome(content, true), one_pass);
+      }
+    }
+  }
+}
+
+// A read that fails in the second half reports the frames of both halves and the last line
+// beginning with ':' before the failure, wherever that line stands.
+TEST(r2c_reader, a_read_failure_in_the_second_half_names_the_last_line_before_it) {
+  const std::string frames = frame_text(1, 1, "2018/1/1", 1, 3, 2) + frame_text(2, 2, "2018/1/1", 2, 3, 2);
+  const std::string long_line(LineReader::max_line + 16, '7');
+  // Comment lines as long as the failing line put the split before it.
+  std::string comments;
+  std::string comment(std::size_t{1} << 20, '-');
+  comment.front() = '#';
+  comment.back() = '\n';
+  while (comments.size() <= long_line.size() + frames.size()) comments += comment;
+  // The failure after frames and another line beginning with ':' in the second half, and
+  // after the split with no such line between (the last one is then of the first half).
+  for (const std::string& content : {header_text(3, 2) + frames + comments + frames + ":Note\t2\n" + long_line,
+                                     header_text(3, 2) + frames + comments + long_line}) {
+    const HeaderOutcome one_pass = header_outcome(content, false);
+    ASSERT_TRUE(one_pass.stopped);
+    EXPECT_EQ(header_outcome(content, true), one_pass);
+  }
+}
+
 }  // namespace
 }  // namespace vrenk
