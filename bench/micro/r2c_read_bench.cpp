@@ -97,8 +97,11 @@ void header_scan(benchmark::State& state) {
 }
 BENCHMARK(header_scan)->Unit(benchmark::kMillisecond);
 
+// Argument 0: frames read when due, on the caller's thread (the parse alone); 1: read ahead
+// on a thread of their own where a second core is free.
 void frame_reading(benchmark::State& state) {
   BenchRun bench;
+  bench.state.read_ahead = bench.state.read_ahead && state.range(0) == 1;
   int read = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -116,7 +119,7 @@ void frame_reading(benchmark::State& state) {
   if (read != frame_total) state.SkipWithError("not every frame was read");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bench_file().bytes));
 }
-BENCHMARK(frame_reading)->Unit(benchmark::kMillisecond);
+BENCHMARK(frame_reading)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

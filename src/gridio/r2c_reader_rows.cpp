@@ -1,6 +1,8 @@
 #include "gridio/r2c_reader_rows.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/number_parse.hpp"
@@ -11,11 +13,48 @@ namespace {
 
 inline bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The text of a dry cell as the line writes it, separators before it included ("  0.000"):
+// most cells of a precipitation grid are dry and written alike, so once one has been read,
+// each next text equal to it (and followed by a separator) is taken by one comparison.
+struct DryCellText {
+  std::uint64_t text = 0, mask = 0;
+  std::size_t width = 0;  // 0: none learnt yet
+
+  void learn(const char* begin, const char* end) {
+    width = static_cast<std::size_t>(end - begin);
+    if (width > sizeof text) {
+      width = 0;
+      return;
+    }
+    mask = width == sizeof text ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+    text = 0;
+    std::memcpy(&text, begin, width);
+  }
+  // Whether a dry cell as learnt, followed by a separator, stands at p; reads at most 9
+  // characters, all before `end`.
+  bool at(const char* p, const char* end) const {
+    return width != 0 && end - p > 8 && (load8(p) & mask) == text && is_separator(p[width]);
+  }
+};
+
 // Reads values of one line into out[col ..]; false at a text that is not a number.
 inline bool read_values(std::string_view line, float* out, std::int32_t& col, std::int32_t cols) {
   const char* p = line.data();
   const char* const end = p + line.size();
+  DryCellText dry;
   while (col < cols) {
+    while (col < cols && dry.at(p, end)) {
+      out[col++] = 0.0f;
+      p += dry.width;
+    }
+    if (col == cols) break;
+    const char* const field = p;
     while (p != end && is_separator(*p)) ++p;
     if (p == end) return true;  // the row goes on in the next line
     // Most cells of a precipitation grid are dry: "0.000" and the like are read here.
@@ -24,6 +63,7 @@ inline bool read_values(std::string_view line, float* out, std::int32_t& col, st
       while (q != end && *q == '0') ++q;
       if (q == end || is_separator(*q)) {
         out[col++] = 0.0f;
+        if (dry.width == 0) dry.learn(field, q);
         p = q;
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -108,6 +109,40 @@ TEST(r2c_reader_rows, values_are_correctly_rounded) {
   ASSERT_EQ(read.result, 0);
   for (std::size_t k = 0; k < static_cast<std::size_t>(rows * cols); ++k)
     ASSERT_EQ(read.grid.cells()[k], std::strtof(values[k].c_str(), nullptr)) << values[k];
+}
+
+// Dry cells are taken by comparing with the text of the line's first dry cell; every text
+// must still read as strtof reads it (the sign of a zero included), and one that only
+// begins like a dry cell must be read whole or refused.
+TEST(r2c_reader_rows, texts_like_a_dry_cell_read_as_strtof_reads_them) {
+  const std::string dry = "  0.000  0.000  0.000";
+  const std::string lines[] = {
+      dry + "  0.0001  0.000  0.000 -0.000  0.000  0.00  0.000",
+      dry + "   0.000 0.000  0.0000000000  0.000  0.000\t0.000  0.000",
+      "0.00,0.00,0.00,0.00\t0.00 0.00,0.00,0.50,0.00,0.00",
+      dry + "  0.000  0.0E1  0.000  0.000  0.000  0.000  0.000",
+      dry + "  0.000  0.000  0.000  0.000  0.000  0.000  0.000",
+      "0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0.5 0. 0.",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::vector<float> expected;
+    for (std::size_t at = line.find_first_not_of(" ,\t"); at != std::string::npos;
+         at = line.find_first_not_of(" ,\t", line.find_first_of(" ,\t", at)))
+      expected.push_back(std::strtof(line.c_str() + at, nullptr));
+    const int cols = static_cast<int>(expected.size());
+    const RowRead read = read_rows(line + "\nnext\n", 1, cols, 1, cols);
+    ASSERT_EQ(read.result, 0);
+    for (int c = 0; c < cols; ++c) {
+      const float got = read.grid.cells()[static_cast<std::size_t>(c)];
+      EXPECT_EQ(got, expected[static_cast<std::size_t>(c)]) << "value " << c + 1;
+      EXPECT_EQ(std::signbit(got), std::signbit(expected[static_cast<std::size_t>(c)])) << "value " << c + 1;
+    }
+  }
+  for (const std::string& bad : {dry + "  0.000x  0.000  0.000  0.000", dry + "  0.000  0.00.  0.000  0.000"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(read_rows(bad + "\n", 1, 7, 1, 7).result, 1);
+  }
 }
 
 }  // namespace
