@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "common/zeroed_floats.hpp"
+
 namespace vrenk {
 
 class GridArray {
@@ -22,14 +24,13 @@ class GridArray {
     const std::uint64_t cells = static_cast<std::uint64_t>(r) * c;
     if (l != 0 && cells > UINT64_MAX / (l * sizeof(float))) throw std::bad_alloc();
     if (!fits_in_memory(cells * l * sizeof(float))) throw std::bad_alloc();
-    std::vector<float> fresh(r * c * l, 0.0f);
-    cells_.swap(fresh);
+    zeroed_floats(cells_, r * c * l);
     rows_ = static_cast<int>(r);
     cols_ = static_cast<int>(c);
     exists_ = true;
   }
   void release() {
-    std::vector<float>().swap(cells_);
+    ZeroedFloats().swap(cells_);
     rows_ = cols_ = 0;
     exists_ = false;
   }
@@ -54,15 +55,15 @@ class GridArray {
   /// First value of a row (row from 1); the row's values follow contiguously.
   float* row(int row) { return cells_.data() + index(row, 1); }
   const float* row(int row) const { return cells_.data() + index(row, 1); }
-  std::vector<float>& cells() { return cells_; }
-  const std::vector<float>& cells() const { return cells_; }
+  ZeroedFloats& cells() { return cells_; }
+  const ZeroedFloats& cells() const { return cells_; }
 
  private:
   std::size_t index(int row, int col) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
   }
 
-  std::vector<float> cells_;
+  ZeroedFloats cells_;
   int rows_ = 0;
   int cols_ = 0;
   bool exists_ = false;

@@ -40,6 +40,8 @@ class OutputFile {
   /// Room for `n` characters to be formatted in place; `commit` tells how many were used.
   char* reserve(std::size_t n);
   void commit(std::size_t n) { used_ += n; }
+  /// Characters that fit in the buffer after those written so far, before it is written out.
+  std::size_t room_left() const { return buf_.size() - used_; }
 
   void flush();
   /// Flushes and closes; throws `file_error` when either fails.

@@ -16,7 +16,7 @@ namespace vrenk {
 
 namespace {
 
-float value_at(const std::vector<float>& array, std::size_t index) {
+float value_at(const ZeroedFloats& array, std::size_t index) {
   return index < array.size() ? array[index] : 0.0f;
 }
 
@@ -127,14 +127,14 @@ std::size_t MergeState::centre() const {
   return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col - 1);
 }
 
-void allocate_vector(std::vector<float>& array, std::int32_t rows, std::int32_t cols, int layers) {
+void allocate_vector(ZeroedFloats& array, std::int32_t rows, std::int32_t cols, int layers) {
   const std::uint64_t r = rows > 0 ? static_cast<std::uint64_t>(rows) : 0;
   const std::uint64_t c = cols > 0 ? static_cast<std::uint64_t>(cols) : 0;
   const std::uint64_t cells = r * c;
   const auto l = static_cast<std::uint64_t>(layers);
   if (cells > UINT64_MAX / (l * sizeof(float)) || !GridArray::fits_in_memory(cells * l * sizeof(float)))
     throw std::bad_alloc();
-  array.assign(static_cast<std::size_t>(cells * l), 0.0f);
+  zeroed_floats(array, static_cast<std::size_t>(cells * l));
 }
 
 void merge_step(Session& session, std::int32_t jz) {

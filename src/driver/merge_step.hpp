@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/run_state.hpp"
+#include "common/zeroed_floats.hpp"
 
 namespace vrenk {
 
@@ -24,10 +25,10 @@ inline constexpr std::int32_t kOutputLayout = 9;     // value layout of the outp
 
 struct MergeState {
   // Work arrays on the run's grid (rows x columns), allocated once for the run.
-  std::vector<float> hourly_slots;  // 24 layers of rows x columns, slot h at (h - 1) * cells
-  std::vector<float> daily_field;
-  std::vector<float> hourly_sum;
-  std::vector<float> array_temp;
+  ZeroedFloats hourly_slots;  // 24 layers of rows x columns, slot h at (h - 1) * cells
+  ZeroedFloats daily_field;
+  ZeroedFloats hourly_sum;
+  ZeroedFloats array_temp;
   std::int32_t rows = 0;
   std::int32_t cols = 0;
 
@@ -47,7 +48,7 @@ struct MergeState {
 };
 
 /// Allocates the merge's work arrays on a grid of `rows` x `cols`; throws std::bad_alloc.
-void allocate_vector(std::vector<float>& array, std::int32_t rows, std::int32_t cols, int layers);
+void allocate_vector(ZeroedFloats& array, std::int32_t rows, std::int32_t cols, int layers);
 
 /// The merge step for hour `jz` of the event.
 void merge_step(Session& session, std::int32_t jz);

@@ -82,6 +82,7 @@ int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
     return 1;
   }
   session->reader.read_ahead = session->reader.read_ahead && options.read_ahead;
+  session->writer.parallel_rows = session->reader.read_ahead;  // the same: where a second core works
   try {
     start_up(*session, options.source_date_epoch);
     run_event_loop(*session);

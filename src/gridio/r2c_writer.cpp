@@ -114,28 +114,81 @@ void write_frame_line(OutputFile& file, std::int32_t frame_no, const FrameStamp&
   file.commit(static_cast<std::size_t>(p - start));
 }
 
+void note_row_overflow(FieldOverflow& overflow, const RowOverflow& row_overflow, std::int32_t number,
+                       std::int32_t row) {
+  if (row_overflow.count == 0) return;
+  if (overflow.count == 0) {
+    overflow.frame = number;
+    overflow.row = row;
+    overflow.column = static_cast<std::int64_t>(row_overflow.first);
+  }
+  overflow.count += static_cast<std::int64_t>(row_overflow.count);
+}
+
+// The rows of a large frame, a buffer at a time, each buffer's rows in two halves on two
+// threads. A row goes where one thread would have put it and the buffer is written out
+// before the same row, since the buffer is written out exactly when the room reserved for
+// the next row (`room`) exceeds what is left; only the time differs.
+void write_rows_in_blocks(R2cWriterState& state, const FrameValues& frame, R2cOutput& output, std::int32_t number,
+                          const ValueLayout& layout, std::size_t count, std::size_t room) {
+  OutputFile& file = output.file;
+  const std::size_t length = row_text_length(layout, count);
+  std::int32_t row = 1;
+  while (row <= frame.rows) {
+    char* const out = file.reserve(room);
+    const std::size_t left = file.room_left();
+    std::int32_t rows = 0;
+    std::size_t used = 0;
+    while (row + rows <= frame.rows && room <= left - used) {
+      used += length;
+      ++rows;
+    }
+    if (state.row_overflow.size() < static_cast<std::size_t>(rows)) state.row_overflow.resize(static_cast<std::size_t>(rows));
+    RowBlock block{&frame.values, row, rows, count, layout, out, length, state.row_overflow.data()};
+    if (used >= state.parallel_block_bytes && rows > 1) {
+      RowBlock second = block;
+      block.rows = rows / 2;
+      second.first = row + block.rows;
+      second.rows = rows - block.rows;
+      second.out = out + static_cast<std::size_t>(block.rows) * length;
+      second.overflow = block.overflow + block.rows;
+      state.row_helper->post(second);
+      format_block(block);
+      state.row_helper->wait();
+    } else {
+      format_block(block);
+    }
+    file.commit(used);
+    for (std::int32_t k = 0; k < rows; ++k)
+      note_row_overflow(output.overflow, state.row_overflow[static_cast<std::size_t>(k)], number, row + k);
+    row += rows;
+  }
+}
+
 // The data rows of frame (or class) `number`; fields that do not fit are counted.
-void write_rows(const FrameValues& frame, R2cOutput& output, std::int32_t number, std::int32_t format_no) {
+void write_rows(R2cWriterState& state, const FrameValues& frame, R2cOutput& output, std::int32_t number,
+                std::int32_t format_no) {
   const std::int32_t rows = frame.rows;
   const std::int32_t cols = frame.cols;
   if (rows < 1) return;
   const auto count = static_cast<std::size_t>(cols > 0 ? cols : 0);
   const ValueLayout layout = value_layout(format_no);
   const std::size_t room = row_text_size(layout, count);
+  if (state.parallel_rows && room * static_cast<std::size_t>(rows) >= 2 * state.parallel_block_bytes) {
+    if (!state.row_helper) state.row_helper = std::make_unique<RowFormatHelper>();
+    if (state.row_helper->start()) {
+      write_rows_in_blocks(state, frame, output, number, layout, count, room);
+      return;
+    }
+    state.parallel_rows = false;  // no thread to be had: one thread formats from here on
+  }
   OutputFile& file = output.file;
-  FieldOverflow& overflow = output.overflow;
   for (std::int32_t row = 1; row <= rows; ++row) {
     char* out = file.reserve(room);
     const float* values = count > 0 ? frame.values.row(row) : nullptr;
     RowOverflow row_overflow;
     file.commit(format_row(values, count, layout, out, row_overflow));
-    if (row_overflow.count == 0) continue;
-    if (overflow.count == 0) {
-      overflow.frame = number;
-      overflow.row = row;
-      overflow.column = static_cast<std::int64_t>(row_overflow.first);
-    }
-    overflow.count += static_cast<std::int64_t>(row_overflow.count);
+    note_row_overflow(output.overflow, row_overflow, number, row);
   }
 }
 
@@ -155,7 +208,7 @@ void append(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln
                                              "values, fewer than ycount_temp =", frame.rows,
                                              "rows of xcount_temp =", frame.cols, "values"));
   if (frame_no > 0 && class_no == 0 && no_frames > 1) write_frame_line(file, frame_no, stamp);
-  if (has_rows) write_rows(frame, output, frame_no > 0 ? frame_no : class_no, format_no);
+  if (has_rows) write_rows(state, frame, output, frame_no > 0 ? frame_no : class_no, format_no);
   if (frame_no > 0 && class_no == 0) file.line(":EndFrame");
   if (frame_no >= no_frames && class_no >= no_classes) {
     finish(output);

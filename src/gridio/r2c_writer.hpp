@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/output_file.hpp"
 #include "common/run_state.hpp"
+#include "gridio/row_format_helper.hpp"
 
 namespace vrenk {
 
@@ -19,6 +22,7 @@ struct FieldOverflow {
   // Where the first one is: frame number, row and value of the row, each counted from 1.
   std::int32_t frame = 0, row = 0;
   std::int64_t column = 0;
+  bool operator==(const FieldOverflow&) const = default;
 };
 
 /// One output file. It is written under `partial_path` and renamed to `final_path` when it
@@ -39,6 +43,13 @@ struct R2cWriterState {
   /// The `:CreationDate` time to write instead of the local clock: the instant of
   /// SOURCE_DATE_EPOCH for reproducible outputs, or a test's fixed time.
   std::optional<std::tm> fixed_creation_time;
+
+  /// Whether the rows of large frames are formatted on two threads (where a second core
+  /// exists): blocks of at least `parallel_block_bytes` characters are split in two.
+  bool parallel_rows = false;
+  std::size_t parallel_block_bytes = std::size_t{256} << 10;
+  std::unique_ptr<RowFormatHelper> row_helper;  // started at the first such block
+  std::vector<RowOverflow> row_overflow;        // of the rows of the block in hand
 
   /// Flushes, closes and renames into place every open file, at the normal end of the
   /// run. Every file is closed even when one fails; the first failure is then thrown as

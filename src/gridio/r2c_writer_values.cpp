@@ -114,6 +114,10 @@ std::size_t row_text_size(const ValueLayout& layout, std::size_t count) {
   return count * static_cast<std::size_t>(layout.width + 1) + count / values_per_line + 1;
 }
 
+std::size_t row_text_length(const ValueLayout& layout, std::size_t count) {
+  return count * static_cast<std::size_t>(layout.width + 1) + (count > 0 ? (count - 1) / values_per_line : 0) + 1;
+}
+
 void format_f6_2(float value, char* field) { f6_2(value, field); }
 
 void format_exponent(float value, int width, int digits, char* field) {

@@ -25,6 +25,9 @@ inline constexpr std::size_t values_per_line = 9999;
 /// Characters that `format_row` writes at most for `count` values (newline included).
 std::size_t row_text_size(const ValueLayout& layout, std::size_t count);
 
+/// Characters that `format_row` writes for `count` values, exactly.
+std::size_t row_text_length(const ValueLayout& layout, std::size_t count);
+
 /// The fields of one row that were written as asterisks.
 struct RowOverflow {
   std::size_t count = 0;

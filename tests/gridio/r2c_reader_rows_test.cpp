@@ -53,7 +53,7 @@ TEST(r2c_reader_rows, rows_fill_the_file_grid_and_zero_the_rest) {
     SCOPED_TRACE(c.name);
     const RowRead read = read_rows(c.text, c.rows, c.cols, c.grid_rows, c.grid_cols);
     EXPECT_EQ(read.result, 0);
-    EXPECT_EQ(read.grid.cells(), c.cells);
+    EXPECT_EQ(std::vector<float>(read.grid.cells().begin(), read.grid.cells().end()), c.cells);
     EXPECT_EQ(read.rest, c.rest);
   }
 }

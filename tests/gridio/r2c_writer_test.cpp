@@ -498,5 +498,63 @@ TEST_F(r2c_writer, fields_that_do_not_fit_are_counted_and_the_first_located) {
   EXPECT_EQ(state.files.at(unit).overflow.count, 0);
 }
 
+// Large frames are formatted a buffer at a time on two threads. The file must get the same
+// bytes, its buffer written out before the same rows (what is left of it after each frame
+// tells), and fields that do not fit must be counted and located as one thread does, for
+// every layout, rows that wrap after 9999 values, and blocks split at any size.
+TEST_F(r2c_writer, rows_formatted_on_two_threads_are_what_one_thread_writes) {
+  struct Written {
+    std::string text;
+    std::vector<std::size_t> room_left;  // after each frame
+    FieldOverflow overflow;
+  };
+  const auto write = [&](const std::string& name, bool parallel, std::size_t block_bytes, std::int32_t layout,
+                         const GridArray& grid) {
+    R2cWriterState writer;
+    writer.fixed_creation_time = state.fixed_creation_time;
+    writer.parallel_rows = parallel;
+    writer.parallel_block_bytes = block_bytes;
+    run.fln.set(fln_no, name);
+    write_r2c(run, writer, unit, fln_no, 9000, 1, 0, 0, 1);
+    Written written;
+    for (std::int32_t frame_no = 1; frame_no <= 3; ++frame_no) {
+      write_frame(run, writer, unit, fln_no, 9000, frame_no, FrameStamp{2018, 1, 1, frame_no},
+                  FrameValues{grid, grid.rows(), grid.cols() - frame_no + 1}, layout);
+      written.room_left.push_back(writer.files.at(unit).file.room_left());
+    }
+    written.overflow = writer.files.at(unit).overflow;
+    writer.close_all();
+    written.text = test::read_file(dir / name);
+    return written;
+  };
+  struct Shape {
+    int rows, cols;
+  };
+  for (const Shape shape : {Shape{300, 1000}, Shape{25, 10001}}) {
+    GridArray grid;
+    grid.create(shape.rows, shape.cols);
+    std::uint32_t seed = 12345;
+    for (float& value : grid.cells()) {
+      seed = seed * 1664525u + 1013904223u;
+      value = seed % 4 == 0 ? static_cast<float>(seed >> 12) / 65536.0f : 0.0f;
+    }
+    // Fields that do not fit, the first of them late in the frame.
+    grid.at(shape.rows - 1, 7) = 1000.0f;
+    grid.at(shape.rows, 1) = std::nanf("");
+    for (const std::int32_t layout : {9, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols << ", layout " << layout);
+      const Written one_thread = write("one.r2c", false, 0, layout, grid);
+      EXPECT_GT(one_thread.overflow.count, 0);
+      for (const std::size_t block_bytes : {std::size_t{1}, std::size_t{64} << 10}) {
+        SCOPED_TRACE(block_bytes);
+        const Written two_threads = write("two.r2c", true, block_bytes, layout, grid);
+        EXPECT_TRUE(two_threads.text == one_thread.text);
+        EXPECT_EQ(two_threads.room_left, one_thread.room_left);
+        EXPECT_EQ(two_threads.overflow, one_thread.overflow);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrenk

@@ -50,7 +50,7 @@ R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& h
 R2cFrameWriter::~R2cFrameWriter() = default;
 
 void R2cFrameWriter::write(const FrameStamp& stamp, const float* values, std::int32_t format_no) {
-  std::vector<float>& cells = run_.outarray.cells();
+  auto& cells = run_.outarray.cells();
   if (!cells.empty()) std::memcpy(cells.data(), values, cells.size() * sizeof(float));
   run_.clock.clock_year = stamp.year;
   run_.clock.clock_month = stamp.month;
