@@ -104,6 +104,19 @@ void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
   run.debug_log.line(text);
 }
 
+// out = slot x ratio, cell by cell; whether any result is above 0. The arrays do not
+// overlap, which lets the loop work on several cells at once.
+bool scale_frame(const float* __restrict slot, const float* __restrict ratio, float* __restrict out,
+                 std::size_t cells) {
+  unsigned above_zero = 0;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const float value = slot[i] * ratio[i];
+    out[i] = value;
+    above_zero |= value > 0.0f ? 1u : 0u;
+  }
+  return above_zero != 0;
+}
+
 // Scales and writes the day's frames, each with the stamp of the hourly frame it was made
 // from; hours whose merged frame has no cell above 0 are not written.
 void end_of_day(Session& session, std::int32_t jz) {
@@ -128,12 +141,7 @@ void end_of_day(Session& session, std::int32_t jz) {
     // A slot without a frame gives a frame without a value above 0: nothing to write.
     if (!merge.slot_filled[static_cast<std::size_t>(h)]) continue;
     const float* slot = merge.hourly_slots.data() + static_cast<std::size_t>(h - 1) * cells;
-    bool any_above_zero = false;
-    for (std::size_t i = 0; i < cells; ++i) {
-      out[i] = slot[i] * merge.array_temp[i];
-      any_above_zero |= out[i] > 0.0f;
-    }
-    if (!any_above_zero) continue;
+    if (!scale_frame(slot, merge.array_temp.data(), out, cells)) continue;
     const FrameStamp& stamp = merge.slot_stamp[static_cast<std::size_t>(h)];
     ++merge.frame_no;
     frame_line(run, merge, stamp);
