@@ -48,7 +48,9 @@ void allocate_work_arrays(Session& session) {
   if (!GridArray::fits_in_memory(cells * 29 * sizeof(float)))
     fatal(run.console, {"Error with allocation of hourly_slots in vrenk"});
   allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk",
-                   [&] { allocate_vector(merge.hourly_slots, rows, cols, 24); });
+                   [&] {
+                     for (std::size_t h = 1; h <= 24; ++h) allocate_vector(merge.hourly_slots[h], rows, cols, 1);
+                   });
   allocate_or_stop(run, "Error with allocation of daily_field in vrenk",
                    [&] { allocate_vector(merge.daily_field, rows, cols, 1); });
   allocate_or_stop(run, "Error with allocation of hourly_sum in vrenk",

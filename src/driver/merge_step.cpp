@@ -63,6 +63,11 @@ void copy_frame_and_add(const GridArray& frame, const MergeState& merge, float* 
   }
 }
 
+// sum += frame, cell by cell.
+void add_frame(const float* __restrict frame, float* __restrict sum, std::size_t cells) {
+  for (std::size_t i = 0; i < cells; ++i) sum[i] += frame[i];
+}
+
 // `next` is the stamp of the file's next frame, as the reader holds it after the read.
 void daily_line(Run& run, const MergeState& merge, std::int32_t jz, const FrameStamp& next) {
   std::string text = pad_left("daily", 10);
@@ -88,8 +93,7 @@ void hourly_line(Run& run, const MergeState& merge, std::int32_t jz, std::int32_
   append_int(text, jz, 8);
   append_int(text, slot, 8);
   const std::size_t centre = merge.centre();
-  const float slot_value =
-      centre < merge.cells() ? merge.hourly_slots[static_cast<std::size_t>(slot - 1) * merge.cells() + centre] : 0.0f;
+  const float slot_value = centre < merge.cells() ? merge.hourly_slots[static_cast<std::size_t>(slot)][centre] : 0.0f;
   append_fixed(text, slot_value, 8, 2);
   append_fixed(text, value_at(merge.hourly_sum, centre), 8, 2);
   run.debug_log.line(text);
@@ -140,7 +144,7 @@ void end_of_day(Session& session, std::int32_t jz) {
   for (std::int32_t h = 1; h <= 24; ++h) {
     // A slot without a frame gives a frame without a value above 0: nothing to write.
     if (!merge.slot_filled[static_cast<std::size_t>(h)]) continue;
-    const float* slot = merge.hourly_slots.data() + static_cast<std::size_t>(h - 1) * cells;
+    const float* slot = merge.hourly_slots[static_cast<std::size_t>(h)].data();
     if (!scale_frame(slot, merge.array_temp.data(), out, cells)) continue;
     const FrameStamp& stamp = merge.slot_stamp[static_cast<std::size_t>(h)];
     ++merge.frame_no;
@@ -191,9 +195,17 @@ void merge_step(Session& session, std::int32_t jz) {
     if (day_start) run.debug_log.line("");
   }
 
-  float* slot_values = merge.hourly_slots.data() + static_cast<std::size_t>(slot - 1) * cells;
+  ZeroedFloats& slot_values = merge.hourly_slots[static_cast<std::size_t>(slot)];
   if (const FrameRead hourly = read_frame(run, reader, kHourlyUnit, kHourlySlot, jz)) {
-    copy_frame_and_add(*hourly.values, merge, slot_values, merge.hourly_sum.data());
+    if (hourly.values->rows() == merge.rows && hourly.values->cols() == merge.cols &&
+        hourly.values->cells().size() == slot_values.size()) {
+      // The frame has the run's grid: its cells become the slot's, and the slot's old cells
+      // go back to the reader for a later frame.
+      slot_values.swap(hourly.values->cells());
+      add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
+    } else {
+      copy_frame_and_add(*hourly.values, merge, slot_values.data(), merge.hourly_sum.data());
+    }
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[static_cast<std::size_t>(slot)] = hourly.stamp;

@@ -25,7 +25,9 @@ inline constexpr std::int32_t kOutputLayout = 9;     // value layout of the outp
 
 struct MergeState {
   // Work arrays on the run's grid (rows x columns), allocated once for the run.
-  ZeroedFloats hourly_slots;  // 24 layers of rows x columns, slot h at (h - 1) * cells
+  // Slots 1 to 24 (0 unused), each rows x columns: a slot's cells are exchanged with those of
+  // the frame read into it when both have the run's grid, instead of being copied.
+  std::array<ZeroedFloats, 25> hourly_slots;
   ZeroedFloats daily_field;
   ZeroedFloats hourly_sum;
   ZeroedFloats array_temp;

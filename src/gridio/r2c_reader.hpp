@@ -11,7 +11,9 @@ namespace vrenk {
 
 /// A frame read in frame mode: its values on the file's own grid (0 beyond it) and its stamp.
 struct FrameRead {
-  const GridArray* values = nullptr;  // none: no frame of the file was due
+  // None: no frame of the file was due. The caller may take the values by exchanging the
+  // array's cells for others of the same size: the reader fills them anew for a later frame.
+  GridArray* values = nullptr;
   FrameStamp stamp;
   explicit operator bool() const { return values != nullptr; }
 };

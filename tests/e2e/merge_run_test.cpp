@@ -114,5 +114,44 @@ TEST(merge_run, day_sums_follow_the_daily_product_on_generated_storms) {
   EXPECT_EQ(std::system(check.c_str()), 0) << test::read_file(project + "/check.txt");
 }
 
+// An hourly file on another grid than the run's is read into the run's grid: its first
+// rows and columns, zeros beyond. The merge must give what a file cut or padded to the
+// run's grid gives (whose frames it takes whole instead of copying them).
+TEST(merge_run, an_hourly_file_on_another_grid_merges_as_one_cut_to_the_run_grid) {
+  const auto value = [](int n, int row, int col) {
+    return (n * 7 + row * 3 + col) % 5 == 0 ? 0.5f * static_cast<float>(n % 4 + 1) : 0.0f;
+  };
+  // The hourly frames of 48 hours on a grid of cols x rows, and as the run's 3 x 2 grid sees them.
+  const auto hourly = [&](int cols, int rows, bool as_run_grid) {
+    std::vector<FixtureFrame> frames;
+    for (int n = 1; n <= 48; ++n) {
+      FixtureFrame frame{hour_stamp(n), {}};
+      const int out_cols = as_run_grid ? 3 : cols, out_rows = as_run_grid ? 2 : rows;
+      for (int r = 1; r <= out_rows; ++r)
+        for (int c = 1; c <= out_cols; ++c) frame.values.push_back(r <= rows && c <= cols ? value(n, r, c) : 0.0f);
+      frames.push_back(frame);
+    }
+    return frames;
+  };
+  const auto merged = [&](int cols, int rows, bool as_run_grid) {
+    FixtureProject project;
+    project.write_event(2018, 1, 1);
+    project.write_pdl(3, 2);
+    project.write_r2c("radcl/hourly_met.r2c", as_run_grid ? 3 : cols, as_run_grid ? 2 : rows,
+                      hourly(cols, rows, as_run_grid));
+    project.write_r2c("radcl/daily_met.r2c", 3, 2,
+                      {{hour_stamp(1), {6, 5, 4, 3, 2, 1}}, {hour_stamp(25), {1, 2, 3, 4, 5, 6}}});
+    const auto result = test::run_program(project.path());
+    EXPECT_EQ(result.exit_status, 0) << result.console;
+    return test::read_file(project.path() / "radcl/merged_met.r2c");
+  };
+  for (const auto& [cols, rows] : {std::pair{4, 3}, std::pair{2, 1}, std::pair{3, 1}}) {
+    SCOPED_TRACE(testing::Message() << cols << " x " << rows);
+    const std::string cut = merged(cols, rows, true);
+    EXPECT_NE(cut.find(":Frame"), std::string::npos);
+    EXPECT_EQ(merged(cols, rows, false), cut);
+  }
+}
+
 }  // namespace
 }  // namespace vrenk
