@@ -6,9 +6,11 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "cf_time.hpp"
+#include "chunk_frame_reader.hpp"
 #include "convert_error.hpp"
 #include "frame_read_ahead.hpp"
 #include "netcdf_grid.hpp"
@@ -160,24 +162,30 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   nc.check(nc_inq_var_chunking(nc.id(), grid.var, &storage, chunks), "reading the chunking of " + grid.name);
   if (storage == NC_CHUNKED && chunks[0] == 1)
     nc.check(nc_set_var_chunk_cache(nc.id(), grid.var, 0, 0, 0.0f), "setting the chunk cache of " + grid.name);
+  // NetCDF-4 chunks are decoded here where they can be, faster than through the library.
+  int format = 0;
+  nc.check(nc_inq_format(nc.id(), &format), "reading the format");
+  std::unique_ptr<ChunkFrameReader> chunk_reader;
+  if (format == NC_FORMAT_NETCDF4) chunk_reader = ChunkFrameReader::open(nc.path(), grid.name, grid.rows, grid.cols, single);
   std::vector<float> raw_float(single ? cells : 0);
   std::vector<double> raw_double(single ? 0 : cells);
   // Reads a step and converts it into `frame`; returns the number of missing values. Runs
-  // on the read-ahead thread, the only one that calls the NetCDF library meanwhile.
+  // on the read-ahead thread, the only one that calls the NetCDF library (and HDF5) meanwhile.
   const FrameReadAhead::Produce read_step = [&](std::size_t s, FrameReadAhead::Frame& frame) {
     const TimeStep& step = steps[s];
     const std::size_t start[3] = {step.index, 0, 0};
     const std::size_t count[3] = {1, grid.rows, grid.cols};
-    const std::string what = "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1);
+    void* const raw = single ? static_cast<void*>(raw_float.data()) : static_cast<void*>(raw_double.data());
+    if (!chunk_reader || !chunk_reader->read(step.index, raw)) {
+      const int status = single ? nc_get_vara_float(nc.id(), grid.var, start, count, raw_float.data())
+                                : nc_get_vara_double(nc.id(), grid.var, start, count, raw_double.data());
+      if (status != NC_NOERR)
+        nc.check(status, "reading variable " + grid.name + " at time step " + std::to_string(step.index + 1));
+    }
     const double factor = conversion.factor(step.step_seconds);
     frame.stamp = step.stamp;
-    if (single) {
-      nc.check(nc_get_vara_float(nc.id(), grid.var, start, count, raw_float.data()), what);
-      frame.missing = convert_frame(raw_float, grid, conversion, factor, frame.values, frame.first_missing);
-    } else {
-      nc.check(nc_get_vara_double(nc.id(), grid.var, start, count, raw_double.data()), what);
-      frame.missing = convert_frame(raw_double, grid, conversion, factor, frame.values, frame.first_missing);
-    }
+    frame.missing = single ? convert_frame(raw_float, grid, conversion, factor, frame.values, frame.first_missing)
+                           : convert_frame(raw_double, grid, conversion, factor, frame.values, frame.first_missing);
     return true;
   };
 
