@@ -166,9 +166,13 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   int format = 0;
   nc.check(nc_inq_format(nc.id(), &format), "reading the format");
   std::unique_ptr<ChunkFrameReader> chunk_reader;
-  if (format == NC_FORMAT_NETCDF4) chunk_reader = ChunkFrameReader::open(nc.path(), grid.name, grid.rows, grid.cols, single);
+  if (format == NC_FORMAT_NETCDF4)
+    chunk_reader = ChunkFrameReader::open(nc.path(), grid.name, grid.rows, grid.cols, single);
   std::vector<float> raw_float(single ? cells : 0);
   std::vector<double> raw_double(single ? 0 : cells);
+  // The layout of the values of the frames read so far in a pass, on the reading thread:
+  // the caller takes it with each frame instead of going through the values itself.
+  ValueLayoutChoice running_layout;
   // Reads a step and converts it into `frame`; returns the number of missing values. Runs
   // on the read-ahead thread, the only one that calls the NetCDF library (and HDF5) meanwhile.
   const FrameReadAhead::Produce read_step = [&](std::size_t s, FrameReadAhead::Frame& frame) {
@@ -186,6 +190,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     frame.stamp = step.stamp;
     frame.missing = single ? convert_frame(raw_float, grid, conversion, factor, frame.values, frame.first_missing)
                            : convert_frame(raw_double, grid, conversion, factor, frame.values, frame.first_missing);
+    running_layout.add(frame.values.data(), frame.values.size());
+    frame.layout = running_layout;
     return true;
   };
 
@@ -210,10 +216,13 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   // vrenk or by this tool is read once, and the layout only ever widens.
   ValueLayoutChoice layout;
   std::size_t missing = 0;
+  // Enough frames in hand that the threads rarely wait for each other, within a few MB.
+  const std::size_t slots = std::clamp<std::size_t>((std::size_t{4} << 20) / (cells * sizeof(float) + 1), 2, 16);
   for (bool complete = false; !complete;) {
     const std::int32_t format_no = layout.format_no();
     R2cFrameWriter writer(output_path, header);
-    FrameReadAhead frames(read_step, steps.size(), cells);
+    running_layout = layout;  // before the reading thread starts
+    FrameReadAhead frames(read_step, steps.size(), cells, slots);
     tools::ProgressBar bar("NetCDF to r2c", steps.size(), "frames", progress);
     missing = 0;
     complete = true;
@@ -226,7 +235,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
                            ", column " + std::to_string(frame.first_missing % grid.cols + 1) +
                            " of the file: expected none with --strict");
       missing += frame.missing;
-      layout.add(frame.values.data(), frame.values.size());
+      layout = frame.layout;
       complete = layout.format_no() == format_no;
       if (complete) writer.write(*stamp_of(frame.stamp), frame.values.data(), format_no);
       bar.update(s + 1);
