@@ -109,7 +109,7 @@ TEST(chunk_frame_reader, reads_what_the_netcdf_library_reads) {
       {"plain.nc", "true", 1},  // chunked, no filter
       {"deflate_shuffle.nc", "nccopy -d1 -s plain.nc deflate_shuffle.nc", 1},
       {"tiles.nc", "nccopy -d1 -s -c time/1,lat/2,lon/3 plain.nc tiles.nc", 9},  // edge tiles reach past the grid
-      {"cdo.nc", "cdo -s -f nc4 -z zip_1 copy plain.nc cdo.nc", 1},             // deflate without shuffle
+      {"cdo.nc", "cdo -s -f nc4 -z zip_1 copy plain.nc cdo.nc", 1},              // deflate without shuffle
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -150,8 +150,9 @@ TEST(chunk_frame_reader, other_layouts_are_left_to_the_library) {
   ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o plain.nc p.cdl").exit_status, 0);
   ASSERT_EQ(run_command(dir.path(), "nccopy -d1 -s -c time/2,lat/5,lon/7 plain.nc two_steps.nc").exit_status, 0);
   ASSERT_EQ(run_command(dir.path(), "nccopy -k classic plain.nc classic.nc").exit_status, 0);
-  dir.write("f.cdl", "netcdf f {\ndimensions: time = 1 ; lat = 5 ; lon = 7 ;\nvariables:\n"
-                     "  float pr(time, lat, lon) ; pr:_Fletcher32 = \"true\" ; pr:_ChunkSizes = 1, 5, 7 ;\n}\n");
+  dir.write("f.cdl",
+            "netcdf f {\ndimensions: time = 1 ; lat = 5 ; lon = 7 ;\nvariables:\n"
+            "  float pr(time, lat, lon) ; pr:_Fletcher32 = \"true\" ; pr:_ChunkSizes = 1, 5, 7 ;\n}\n");
   ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o fletcher.nc f.cdl").exit_status, 0);
   struct Case {
     std::string file, name;

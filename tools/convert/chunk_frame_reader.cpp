@@ -82,9 +82,8 @@ std::size_t unshuffle_8(const unsigned char* in, std::size_t n, unsigned char* o
     }
     // Bytes 0-3 (quad[g]) and 4-7 (quad[g + 4]) of elements 4g to 4g+3.
     const __m128i quad[8] = {
-        _mm_unpacklo_epi16(lo[0], lo[1]), _mm_unpackhi_epi16(lo[0], lo[1]),
-        _mm_unpacklo_epi16(hi[0], hi[1]), _mm_unpackhi_epi16(hi[0], hi[1]),
-        _mm_unpacklo_epi16(lo[2], lo[3]), _mm_unpackhi_epi16(lo[2], lo[3]),
+        _mm_unpacklo_epi16(lo[0], lo[1]), _mm_unpackhi_epi16(lo[0], lo[1]), _mm_unpacklo_epi16(hi[0], hi[1]),
+        _mm_unpackhi_epi16(hi[0], hi[1]), _mm_unpacklo_epi16(lo[2], lo[3]), _mm_unpackhi_epi16(lo[2], lo[3]),
         _mm_unpacklo_epi16(hi[2], hi[3]), _mm_unpackhi_epi16(hi[2], hi[3]),
     };
     auto* o = reinterpret_cast<__m128i*>(out + 8 * i);

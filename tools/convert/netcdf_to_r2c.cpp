@@ -1,5 +1,3 @@
-#include "netcdf_to_r2c.hpp"
-
 #include <netcdf.h>
 
 #include <algorithm>
@@ -7,7 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "netcdf_to_r2c.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cf_time.hpp"
 #include "chunk_frame_reader.hpp"
@@ -92,6 +97,36 @@ ValueConversion value_conversion(const NetcdfFile& nc, const NetcdfGrid& grid, c
   return c;
 }
 
+// The first columns of a row of 32-bit reals as the loop in convert_frame converts them,
+// four at a time; returns how many, with the missing ones added to `missing`.
+std::size_t convert_row_sse2(const float* in, std::size_t cols, double fill, double scale, double offset, float* out,
+                             std::size_t& missing) {
+  std::size_t col = 0;
+#if defined(__SSE2__)
+  const __m128d fill2 = _mm_set1_pd(fill), scale2 = _mm_set1_pd(scale), offset2 = _mm_set1_pd(offset);
+  const __m128d largest = _mm_set1_pd(DBL_MAX);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  for (; col + 4 <= cols; col += 4) {
+    const __m128 raw = _mm_loadu_ps(in + col);
+    __m128d bad[2], value[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128d v = _mm_cvtps_pd(half == 0 ? raw : _mm_movehl_ps(raw, raw));
+      // value == fill, or not finite: !(|value| <= DBL_MAX)
+      bad[half] = _mm_or_pd(_mm_cmpeq_pd(v, fill2), _mm_cmpnle_pd(_mm_and_pd(v, magnitude), largest));
+      value[half] = _mm_add_pd(_mm_mul_pd(v, scale2), offset2);
+    }
+    const __m128 bad4 = _mm_shuffle_ps(_mm_castpd_ps(bad[0]), _mm_castpd_ps(bad[1]), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 converted = _mm_movelh_ps(_mm_cvtpd_ps(value[0]), _mm_cvtpd_ps(value[1]));
+    _mm_storeu_ps(out + col, _mm_andnot_ps(bad4, converted));  // 0 where missing
+    static constexpr unsigned char ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    missing += ones[_mm_movemask_ps(bad4)];
+  }
+#else
+  (void)in, (void)cols, (void)fill, (void)scale, (void)offset, (void)out, (void)missing;
+#endif
+  return col;
+}
+
 // The r2c frame of one step from the raw values as stored (`Raw` float or double): rows
 // from the lowest y up, columns from the lowest x, in mm; returns the number of missing
 // values (written as 0) and where the first one is in the file's order.
@@ -111,7 +146,9 @@ std::size_t convert_frame(const std::vector<Raw>& raw, const NetcdfGrid& grid, c
     std::size_t here = 0;
     if (single_marker && !grid.x.descending) {
       // The common case, without branches: a product's only marker is its fill value.
-      for (std::size_t col = 0; col < cols; ++col) {
+      std::size_t col = 0;
+      if constexpr (std::is_same_v<Raw, float>) col = convert_row_sse2(in, cols, fill, scale, offset, out, here);
+      for (; col < cols; ++col) {
         const double value = static_cast<double>(in[col]);
         const bool bad = value == fill || !(std::fabs(value) <= DBL_MAX);
         out[col] = bad ? 0.0f : static_cast<float>(value * scale + offset);
