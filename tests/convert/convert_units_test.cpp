@@ -207,8 +207,9 @@ TEST(value_layout_choice, a_frame_at_once_chooses_as_its_values_one_by_one) {
       {{1, 2, 3, 4, -100, 1, 1, 1}},  // extremes that need wider columns, in either part
       {{1, 1, 1, 1, 1000}},
       {{1000, 1, 1, 1, 1}},
-      {{0.135f, 1, 1, 1}},   // rounds up at 2 decimals
-      {{-0.125f, 1, 1, 1}},  // rounds towards zero
+      {{0.135f, 1, 1, 1}},                               // rounds up at 2 decimals
+      {{-0.125f, 1, 1, 1}},                              // rounds towards zero
+      {{0, 0, 0, 0, 0, 0.135f, 0, 0}, {0, 0, 0, 1000}},  // among zeros
       {{1, 2, 3, std::nanf("")}},
       {{0.1234567f, 1, 2, 3}, {100, 200, 300, 400}},
   };

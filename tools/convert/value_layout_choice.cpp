@@ -57,6 +57,8 @@ bool all_exact(const float* values, std::size_t count, int decimals, float& larg
   std::size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128 v = _mm_loadu_ps(values + i);
+    // Zero, most of a precipitation field, changes nothing.
+    if (_mm_movemask_ps(_mm_cmpneq_ps(v, _mm_setzero_ps())) == 0) continue;
     high = _mm_max_ps(v, high);  // v > high ? v : high, lane by lane
     low = _mm_min_ps(v, low);
     __m128d back[2];
