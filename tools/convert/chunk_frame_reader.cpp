@@ -107,7 +107,7 @@ void unshuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t ele
 #endif
   for (std::size_t j = 0; j < element_size && done < n; ++j)
     for (std::size_t i = done; i < n; ++i) out[i * element_size + j] = in[j * n + i];
-  std::memcpy(out + n * element_size, in + n * element_size, bytes - n * element_size);
+  if (bytes > n * element_size) std::memcpy(out + n * element_size, in + n * element_size, bytes - n * element_size);
 }
 
 std::unique_ptr<ChunkFrameReader> ChunkFrameReader::open(const std::string& path, const std::string& name,
