@@ -1,3 +1,5 @@
+#include "netcdf_to_r2c.hpp"
+
 #include <netcdf.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#include "netcdf_to_r2c.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,6 +103,22 @@ std::size_t convert_row_sse2(const float* in, std::size_t cols, double fill, dou
                              std::size_t& missing) {
   std::size_t col = 0;
 #if defined(__SSE2__)
+  static constexpr unsigned char ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  if (scale == 1.0 && offset == 0.0) {
+    // Millimetres as stored: the value itself (plus 0, which makes -0 +0, as the sum in 64
+    // bits does). The fill value matches only if it is a 32-bit real; NaN matches nothing.
+    const float fill32 = static_cast<float>(fill);
+    const __m128 fill4 = _mm_set1_ps(static_cast<double>(fill32) == fill ? fill32 : std::nanf(""));
+    const __m128 largest = _mm_set1_ps(FLT_MAX);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; col + 4 <= cols; col += 4) {
+      const __m128 v = _mm_loadu_ps(in + col);
+      const __m128 bad = _mm_or_ps(_mm_cmpeq_ps(v, fill4), _mm_cmpnle_ps(_mm_and_ps(v, magnitude), largest));
+      _mm_storeu_ps(out + col, _mm_andnot_ps(bad, _mm_add_ps(v, _mm_setzero_ps())));
+      missing += ones[_mm_movemask_ps(bad)];
+    }
+    return col;
+  }
   const __m128d fill2 = _mm_set1_pd(fill), scale2 = _mm_set1_pd(scale), offset2 = _mm_set1_pd(offset);
   const __m128d largest = _mm_set1_pd(DBL_MAX);
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -118,7 +134,6 @@ std::size_t convert_row_sse2(const float* in, std::size_t cols, double fill, dou
     const __m128 bad4 = _mm_shuffle_ps(_mm_castpd_ps(bad[0]), _mm_castpd_ps(bad[1]), _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 converted = _mm_movelh_ps(_mm_cvtpd_ps(value[0]), _mm_cvtpd_ps(value[1]));
     _mm_storeu_ps(out + col, _mm_andnot_ps(bad4, converted));  // 0 where missing
-    static constexpr unsigned char ones[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     missing += ones[_mm_movemask_ps(bad4)];
   }
 #else
