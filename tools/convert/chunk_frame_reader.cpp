@@ -37,13 +37,19 @@ class Held {
   hid_t id_;
 };
 
-// The dataset of a NetCDF variable: its name, or the name the NetCDF library gives a
-// variable that shares its name with a dimension it does not describe.
-hid_t open_dataset(hid_t file, const std::string& name) {
+// The dataset of a NetCDF variable of `rows` x `cols` frames: the one of its name, or,
+// for a variable that shares its name with a dimension it does not describe, the one the
+// NetCDF library names after it (the first is then the dimension's).
+hid_t open_dataset(hid_t file, const std::string& name, std::size_t rows, std::size_t cols) {
   for (const std::string& candidate : {name, "_nc4_non_coord_" + name}) {
     if (H5Lexists(file, candidate.c_str(), H5P_DEFAULT) <= 0) continue;
-    const hid_t dataset = H5Dopen2(file, candidate.c_str(), H5P_DEFAULT);
-    if (dataset >= 0) return dataset;
+    Held dataset(H5Dopen2(file, candidate.c_str(), H5P_DEFAULT));
+    if (dataset.get() < 0) continue;
+    const Held space(H5Dget_space(dataset.get()));
+    hsize_t dims[3] = {};
+    if (space.get() >= 0 && H5Sget_simple_extent_ndims(space.get()) == 3 &&
+        H5Sget_simple_extent_dims(space.get(), dims, nullptr) == 3 && dims[1] == rows && dims[2] == cols)
+      return dataset.release();
   }
   return -1;
 }
@@ -128,14 +134,8 @@ std::unique_ptr<ChunkFrameReader> ChunkFrameReader::open_quietly(const std::stri
   if (access.get() < 0 || H5Pset_fclose_degree(access.get(), H5F_CLOSE_WEAK) < 0) return nullptr;
   Held file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
   if (file.get() < 0) return nullptr;
-  Held dataset(open_dataset(file.get(), name));
+  Held dataset(open_dataset(file.get(), name, rows, cols));
   if (dataset.get() < 0) return nullptr;
-
-  const Held space(H5Dget_space(dataset.get()));
-  hsize_t dims[3] = {};
-  if (space.get() < 0 || H5Sget_simple_extent_ndims(space.get()) != 3 ||
-      H5Sget_simple_extent_dims(space.get(), dims, nullptr) != 3 || dims[1] != rows || dims[2] != cols)
-    return nullptr;
   const Held type(H5Dget_type(dataset.get()));
   if (type.get() < 0 || H5Tequal(type.get(), single ? H5T_NATIVE_FLOAT : H5T_NATIVE_DOUBLE) <= 0) return nullptr;
 
