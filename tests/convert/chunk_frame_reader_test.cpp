@@ -218,10 +218,14 @@ TEST(chunk_frame_reader, conversion_reads_a_step_without_chunk_through_the_libra
   }
   ASSERT_EQ(nc_close(id), NC_NOERR);
   {
+    // As in the conversion: the file is open in the NetCDF library meanwhile.
+    ASSERT_EQ(nc_open(nc_path.c_str(), NC_NOWRITE, &id), NC_NOERR);
     std::unique_ptr<ChunkFrameReader> reader = ChunkFrameReader::open(nc_path.string(), "pr", rows, cols, true);
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(reader->read(0, values.data()));
     EXPECT_FALSE(reader->read(1, values.data()));
+    reader.reset();
+    EXPECT_EQ(nc_close(id), NC_NOERR);
   }
 
   ConvertOptions options;
