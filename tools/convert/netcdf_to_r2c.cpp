@@ -107,8 +107,8 @@ std::size_t convert_row_sse2(const float* in, std::size_t cols, double fill, dou
   if (scale == 1.0 && offset == 0.0) {
     // Millimetres as stored: the value itself (plus 0, which makes -0 +0, as the sum in 64
     // bits does). The fill value matches only if it is a 32-bit real; NaN matches nothing.
-    const float fill32 = static_cast<float>(fill);
-    const __m128 fill4 = _mm_set1_ps(static_cast<double>(fill32) == fill ? fill32 : std::nanf(""));
+    const bool fill_is_32_bit = std::fabs(fill) <= FLT_MAX && static_cast<double>(static_cast<float>(fill)) == fill;
+    const __m128 fill4 = _mm_set1_ps(fill_is_32_bit ? static_cast<float>(fill) : std::nanf(""));
     const __m128 largest = _mm_set1_ps(FLT_MAX);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (; col + 4 <= cols; col += 4) {
