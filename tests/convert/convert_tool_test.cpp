@@ -371,10 +371,10 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
   }
 }
 
-// Rows of 32-bit reals are converted four values at a time, the rest one by one: in either
-// part a negative zero is written as 0 (as the sum with the offset makes it), and the fill
-// value is missing, in millimetres as stored and in metres scaled.
-TEST(convert_tool, negative_zero_and_fill_in_either_part_of_a_row) {
+// Rows of 32-bit reals are converted four values at a time, the rest one by one: among
+// either, a negative zero is written as 0 (as the sum with the offset makes it) and the
+// fill value is missing, in millimetres as stored and in metres scaled.
+TEST(convert_tool, negative_zero_and_fill_anywhere_in_a_row) {
   test::TempDir dir;
   for (const std::string units : {"mm", "m"}) {
     SCOPED_TRACE(units);

@@ -198,13 +198,13 @@ TEST(value_layout_choice, a_frame_at_once_chooses_as_its_values_one_by_one) {
   const std::vector<std::vector<std::vector<float>>> sequences = {
       {{0, 1.25f, 12.5f, 999.99f, -3.5f, 0, 0, 0.01f, 7}},
       {{0, 0, 0, 0}, {}, {99.99f, -99.99f, 0.5f}},
-      {{1.25f, 2, 3, 4, 0.125f, 6, 7, 8}},     // 3 decimals in the four-at-a-time part
+      {{1.25f, 2, 3, 4, 0.125f, 6, 7, 8}},     // 3 decimals among the values taken four at a time
       {{1.25f, 2, 3, 4, 5, 6, 7, 8, 0.125f}},  // ... and in the rest
       {{0.5f, 0.25f}, {0.01f, 0.02f, 0.03f, 0.04f, 0.05f}, {0.001f, 1, 1, 1, 1}, {0.5f, 1000, 1, 1, 1}},
       {{1, 2, 3, 1.0e17f, 5}},  // beyond the rounding of the fast path
       {{1, 2, 3, -1.0e9f}},     // beyond every fixed layout
       {{1, 2, -0.0f, 4, inf, 0.3f}},
-      {{1, 2, 3, 4, -100, 1, 1, 1}},  // extremes that need wider columns, in either part
+      {{1, 2, 3, 4, -100, 1, 1, 1}},  // extremes that need wider columns, among either
       {{1, 1, 1, 1, 1000}},
       {{1000, 1, 1, 1, 1}},
       {{0.135f, 1, 1, 1}},                               // rounds up at 2 decimals

@@ -228,7 +228,7 @@ bool ChunkFrameReader::read_quietly(std::size_t time, void* values) {
       if (H5Dread_chunk(dataset_, H5P_DEFAULT, offset, &mask, stored_.data()) < 0) return false;
       if (whole) return decode(static_cast<std::size_t>(stored), mask, frame);
       if (!decode(static_cast<std::size_t>(stored), mask, tile_.data())) return false;
-      // The part of the tile inside the frame (tiles at the far edges reach past it).
+      // What of the tile lies inside the frame (tiles at the far edges reach past it).
       const std::size_t row0 = ty * chunk_rows_, col0 = tx * chunk_cols_;
       const std::size_t tile_rows = std::min(chunk_rows_, rows_ - row0);
       const std::size_t tile_cols = std::min(chunk_cols_, cols_ - col0);

@@ -53,7 +53,7 @@ class ChunkFrameReader {
   libdeflate_decompressor* decompressor_ = nullptr;
   std::vector<unsigned char> stored_;    // a chunk as stored
   std::vector<unsigned char> inflated_;  // an inflated chunk still shuffled
-  std::vector<unsigned char> tile_;      // a decoded chunk that is a part of the frame
+  std::vector<unsigned char> tile_;      // a decoded chunk that is one tile of the frame
 };
 
 /// Undoes HDF5's shuffle of `bytes` bytes of elements of `element_size` bytes: plane j of
