@@ -371,6 +371,37 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
   }
 }
 
+// Rows of 32-bit reals are converted four values at a time, the rest one by one: among
+// either, a negative zero is written as 0 (as the sum with the offset makes it) and the
+// fill value is missing, in millimetres as stored and in metres scaled.
+TEST(convert_tool, negative_zero_and_fill_anywhere_in_a_row) {
+  test::TempDir dir;
+  for (const std::string units : {"mm", "m"}) {
+    SCOPED_TRACE(units);
+    dir.write("z.cdl",
+              "netcdf z {\ndimensions: time = UNLIMITED ; lat = 2 ; lon = 5 ;\nvariables:\n"
+              "  double time(time) ; time:units = \"hours since 2018-01-01\" ;\n"
+              "  double lat(lat) ; lat:units = \"degrees_north\" ;\n"
+              "  double lon(lon) ; lon:units = \"degrees_east\" ;\n"
+              "  float pr(time, lat, lon) ; pr:units = \"" +
+                  units +
+                  "\" ; pr:_FillValue = -1.f ;\n"
+                  "data:\n  time = 1 ;\n  lat = 43, 44 ;\n  lon = 1, 2, 3, 4, 5 ;\n"
+                  "  pr = -0.0, 0, -1, 0.5, -0.0, 0.25, -0.0, -0.0, -0.0, -1 ;\n}\n");
+    ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o z.nc z.cdl").exit_status, 0);
+    const auto result = run_command(dir.path(), convert_command("z.nc z.r2c"));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find(", 2 missing values written as 0"), std::string::npos) << result.out;
+    const std::string text = test::read_file(dir / "z.r2c");
+    const std::string frame = text.substr(text.find(":Frame"));
+    EXPECT_EQ(frame.find("-0"), std::string::npos) << frame;
+    const float k = units == "m" ? 1000.0f : 1.0f;
+    const auto frames = test::read_all_frames(dir / "z.r2c");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].values, (std::vector<float>{0, 0, 0, 0.5f * k, 0, 0.25f * k, 0, 0, 0, 0}));
+  }
+}
+
 TEST(convert_tool, r2c_inputs_refused) {
   test::TempDir dir;
   std::string cartesian = utm_r2c;

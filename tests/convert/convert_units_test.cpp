@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "cf_time.hpp"
 #include "grid_axis.hpp"
@@ -187,6 +188,41 @@ TEST(value_layout_choice, narrowest_exact_layout_first) {
     for (const float v : c.values) choice.add(v);
     EXPECT_EQ(choice.format_no(), c.format_no);
     EXPECT_EQ(choice.exact(), c.exact);
+  }
+}
+
+// A frame taken at once (four values at a time where most frames end) chooses as its
+// values taken one by one, zeros skipped; frames in sequence carry what came before.
+TEST(value_layout_choice, a_frame_at_once_chooses_as_its_values_one_by_one) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<std::vector<float>>> sequences = {
+      {{0, 1.25f, 12.5f, 999.99f, -3.5f, 0, 0, 0.01f, 7}},
+      {{0, 0, 0, 0}, {}, {99.99f, -99.99f, 0.5f}},
+      {{1.25f, 2, 3, 4, 0.125f, 6, 7, 8}},     // 3 decimals among the values taken four at a time
+      {{1.25f, 2, 3, 4, 5, 6, 7, 8, 0.125f}},  // ... and in the rest
+      {{0.5f, 0.25f}, {0.01f, 0.02f, 0.03f, 0.04f, 0.05f}, {0.001f, 1, 1, 1, 1}, {0.5f, 1000, 1, 1, 1}},
+      {{1, 2, 3, 1.0e17f, 5}},  // beyond the rounding of the fast path
+      {{1, 2, 3, -1.0e9f}},     // beyond every fixed layout
+      {{1, 2, -0.0f, 4, inf, 0.3f}},
+      {{1, 2, 3, 4, -100, 1, 1, 1}},  // extremes that need wider columns, among either
+      {{1, 1, 1, 1, 1000}},
+      {{1000, 1, 1, 1, 1}},
+      {{0.135f, 1, 1, 1}},                               // rounds up at 2 decimals
+      {{-0.125f, 1, 1, 1}},                              // rounds towards zero
+      {{0, 0, 0, 0, 0, 0.135f, 0, 0}, {0, 0, 0, 1000}},  // among zeros
+      {{1, 2, 3, std::nanf("")}},
+      {{0.1234567f, 1, 2, 3}, {100, 200, 300, 400}},
+  };
+  for (const auto& frames : sequences) {
+    ValueLayoutChoice at_once, one_by_one;
+    for (const std::vector<float>& frame : frames) {
+      SCOPED_TRACE(testing::PrintToString(frame));
+      at_once.add(frame.data(), frame.size());
+      for (const float v : frame)
+        if (v != 0.0f) one_by_one.add(v);
+      ASSERT_EQ(at_once.format_no(), one_by_one.format_no());
+      ASSERT_EQ(at_once.describe(), one_by_one.describe());
+    }
   }
 }
 

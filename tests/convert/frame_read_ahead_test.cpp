@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "convert_error.hpp"
 
@@ -26,10 +28,13 @@ FrameReadAhead::Produce numbered(std::size_t fail_at, std::size_t end_at = SIZE_
 
 TEST(frame_read_ahead, frames_come_in_order_up_to_the_count_or_the_end) {
   struct Case {
-    std::size_t count, end_at, expected;
+    std::size_t count, end_at, expected, slots;
   };
-  for (const Case c : {Case{50, SIZE_MAX, 50}, Case{SIZE_MAX, 37, 37}, Case{50, 0, 0}}) {
-    FrameReadAhead frames(numbered(SIZE_MAX, c.end_at), c.count, 1000);
+  for (const Case c :
+       {Case{50, SIZE_MAX, 50, 2}, Case{SIZE_MAX, 37, 37, 2}, Case{50, 0, 0, 2}, Case{50, SIZE_MAX, 50, 8},
+        Case{SIZE_MAX, 37, 37, 8}, Case{50, 0, 0, 8}, Case{3, SIZE_MAX, 3, 16}, Case{37, 37, 37, 5}}) {
+    SCOPED_TRACE("slots " + std::to_string(c.slots) + ", count " + std::to_string(c.count));
+    FrameReadAhead frames(numbered(SIZE_MAX, c.end_at), c.count, 1000, c.slots);
     std::size_t i = 0;
     for (const FrameReadAhead::Frame* frame = frames.next(); frame; frame = frames.next(), ++i) {
       ASSERT_EQ(frame->values.front(), static_cast<float>(i));
@@ -43,31 +48,61 @@ TEST(frame_read_ahead, frames_come_in_order_up_to_the_count_or_the_end) {
 }
 
 TEST(frame_read_ahead, an_error_arrives_with_its_frame) {
-  FrameReadAhead frames(numbered(3), 10, 4);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(frames.next()->values[0], static_cast<float>(i));
-  try {
-    frames.next();
-    FAIL() << "frame 3 should throw";
-  } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "frame 3 is broken");
+  for (const std::size_t slots : {2u, 8u}) {
+    FrameReadAhead frames(numbered(3), 10, 4, slots);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(frames.next()->values[0], static_cast<float>(i));
+    try {
+      frames.next();
+      FAIL() << "frame 3 should throw";
+    } catch (const ConvertError& e) {
+      EXPECT_STREQ(e.what(), "frame 3 is broken");
+    }
+    EXPECT_EQ(frames.next(), nullptr);
   }
-  EXPECT_EQ(frames.next(), nullptr);
 }
 
 TEST(frame_read_ahead, giving_up_early_stops_the_thread) {
-  std::atomic<std::size_t> made{0};
-  {
+  for (const std::size_t slots : {2u, 8u}) {
+    std::atomic<std::size_t> made{0};
+    {
+      FrameReadAhead frames(
+          [&](std::size_t, FrameReadAhead::Frame&) {
+            ++made;
+            return true;
+          },
+          1000, 100, slots);
+      frames.next();
+    }  // the destructor joins a thread that waits for a free buffer
+    // The frame handed out, the ones in the other buffers, and at most one more.
+    EXPECT_LE(made.load(), slots + 1);
+    EXPECT_GE(made.load(), 1u);
+  }
+}
+
+// The reading thread fills the other buffers meanwhile, never the one of the frame in hand,
+// and never gets more than the ring ahead of the caller.
+TEST(frame_read_ahead, the_frame_in_hand_stays_as_it_was) {
+  for (const std::size_t slots : {2u, 4u, 7u}) {
+    SCOPED_TRACE("slots " + std::to_string(slots));
+    std::atomic<std::size_t> started{0};
     FrameReadAhead frames(
-        [&](std::size_t, FrameReadAhead::Frame&) {
-          ++made;
+        [&](std::size_t index, FrameReadAhead::Frame& frame) {
+          ++started;
+          for (float& v : frame.values) v = static_cast<float>(index);
           return true;
         },
-        1000, 100);
-    frames.next();
-  }  // the destructor joins a thread that waits for a free buffer
-  // The frame handed out, the one in the other buffer, and at most one more.
-  EXPECT_LE(made.load(), 3u);
-  EXPECT_GE(made.load(), 1u);
+        200, 64, slots);
+    for (std::size_t k = 0; k < 200; ++k) {
+      const FrameReadAhead::Frame* frame = frames.next();
+      ASSERT_NE(frame, nullptr);
+      ASSERT_EQ(frame->values.front(), static_cast<float>(k));
+      if (k % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // let the ring fill
+      ASSERT_LE(started.load(), k + slots) << "frame " << k;
+      ASSERT_EQ(frame->values.front(), static_cast<float>(k)) << "frame " << k << " was overwritten";
+      ASSERT_EQ(frame->values.back(), static_cast<float>(k)) << "frame " << k << " was overwritten";
+    }
+    EXPECT_EQ(frames.next(), nullptr);
+  }
 }
 
 }  // namespace

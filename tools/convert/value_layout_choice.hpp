@@ -13,11 +13,8 @@ class ValueLayoutChoice {
  public:
   /// Takes one value into account (a finite one).
   void add(float value);
-  /// Takes a frame of values into account.
-  void add(const float* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-      if (values[i] != 0.0f) add(values[i]);  // zero, most values, is exact in every layout
-  }
+  /// Takes a frame of values into account, as one add() each would.
+  void add(const float* values, std::size_t count);
   /// The writer's layout code for all values added so far.
   std::int32_t format_no() const;
   /// Whether that layout gives back every value exactly.
