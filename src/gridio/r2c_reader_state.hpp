@@ -46,7 +46,7 @@ struct R2cReaderState {
   bool read_ahead = FramePrefetcher::second_core_available();
   // The frame count scan of a file with at least this many bytes after its header is split
   // in two halves, the second scanned on a thread of its own (only where files are read ahead).
-  std::uint64_t split_scan_bytes = std::uint64_t{32} << 20;
+  std::uint64_t split_scan_bytes = std::uint64_t{8} << 20;
   R2cHeader r2c_header;
   FrameHeader frame_header;
   // Work texts, kept so that the per-line paths do not allocate.
