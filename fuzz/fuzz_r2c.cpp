@@ -13,6 +13,7 @@
 
 #include "common/fatal.hpp"
 #include "common/run_state.hpp"
+#include "common/zeroed_floats.hpp"
 #include "fuzz_support.hpp"
 #include "gridio/r2c_reader.hpp"
 #include "gridio/r2c_reader_state.hpp"
@@ -36,7 +37,7 @@ void check_buffer(const Run& run) {
 }
 
 // Bit for bit, so that a NaN read from a file equals itself.
-bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+bool same_bits(const ZeroedFloats& a, const ZeroedFloats& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!is_open(state, inputs[f].unit)) continue;
         any_open = true;
         // A call that reads no frame leaves the buffer as it was.
-        const std::vector<float> before = run.inarray.cells();
+        const ZeroedFloats before = run.inarray.cells();
         bool found = false;
         read_r2c(run, state, inputs[f].unit, inputs[f].slot, '0', hour, found);
         check_buffer(run);
