@@ -207,10 +207,10 @@ void read_header(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int
           parse_keyword_line(line, keyword_line);
         }
         if (found.read_failed) throw file_error(path, "read failed in the frame count scan");
-        if (found.resume_at) {
-          file.seek(*found.resume_at);
-          scan_to(std::nullopt);
-        }
+        // The rest of the file is the run's to scan, or the file stands at its end as after
+        // one pass (a file without frames is read on from there).
+        file.seek(found.resume_at ? *found.resume_at : size);
+        if (found.resume_at) scan_to(std::nullopt);
       }
     } else {
       scan_to(std::nullopt);

@@ -614,6 +614,8 @@ TEST(r2c_reader, a_scan_split_in_halves_finds_what_one_pass_finds) {
       {"a bad frame line after the frames", f1 + f2 + f3 + ":Frame 4 4 \"2018/1/1\"\n", true},
       {"two bad frame lines", f1 + ":Frame 2 2 \"2018/1/1\"\n" + f2 + ":Frame x 4 \"2018/1/1 4:00\"\n", true},
       {"colon lines that are no frame lines", f1 + ":Note 1\n  :Other\n" + f2 + "a:b\n", false},
+      // Without frames the file is read on from its end: the first row is missing.
+      {"no frame lines at all", "1 2 3\n4 5 6\n:Note\n1 2 3\n4 5 6\n:EndFrame\n1 2 3\n4 5 6\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
