@@ -109,18 +109,8 @@ bool FramePrefetcher::read_one(FrameAhead& frame) {
   try {
     frame.bad_row = read_frame_rows(*file_, frame.values, rows_, cols_);
     if (frame.bad_row != 0) return false;
-    std::string_view raw;
-    while (file_->next_colon_line(raw)) {
-      if (raw[0] != ':') continue;
-      frame.next_line.assign(raw.substr(0, line_capacity));
-      split_line(frame.next_line, keyword_, value_);
-      lower_case(keyword_);
-      if (keyword_ == ":frame") {
-        frame.next_found = true;
-        return true;
-      }
-    }
-    return false;
+    frame.next_found = next_frame_line(*file_, frame.next_line, keyword_, value_);
+    return frame.next_found;
   } catch (...) {
     frame.error = std::current_exception();
     return false;

@@ -344,20 +344,7 @@ FrameRead read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std:
     if (const std::int32_t row = read_frame_rows(file, unit.frame, unit.ycount, unit.xcount); row != 0)
       bad_row_stop(console, unit, unit_no, name, row);
     read.values = &unit.frame;
-
-    // Read ahead to the next frame line: only one that starts in the line's first column.
-    std::string_view raw;
-    for (;;) {
-      if (!file.next_colon_line(raw)) {
-        next_found = false;
-        break;
-      }
-      if (raw[0] != ':') continue;
-      line.assign(raw.substr(0, line_capacity));
-      split_line(line, keyword, value);
-      lower_case(keyword);
-      if (keyword == ":frame") break;
-    }
+    next_found = next_frame_line(file, line, keyword, value);
   }
   ++unit.frames_read;
   if (!next_found) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/number_parse.hpp"
+#include "event/keyword_line.hpp"
 
 namespace vrenk {
 
@@ -96,6 +97,18 @@ std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t r
   std::fill(cells + static_cast<std::size_t>(std::max(rows, 0)) * width,
             cells + static_cast<std::size_t>(grid.rows()) * width, 0.0f);
   return 0;
+}
+
+bool next_frame_line(LineReader& reader, std::string& line, std::string& keyword, std::string& value) {
+  std::string_view raw;
+  while (reader.next_colon_line(raw)) {
+    if (raw[0] != ':') continue;
+    line.assign(raw.substr(0, line_capacity));
+    split_line(line, keyword, value);
+    lower_case(keyword);
+    if (keyword == ":frame") return true;
+  }
+  return false;
 }
 
 }  // namespace vrenk

@@ -1,6 +1,7 @@
 #pragma once
 // The data rows of one r2c frame: the hot path of the reader.
 #include <cstdint>
+#include <string>
 
 #include "common/grid_array.hpp"
 #include "common/line_reader.hpp"
@@ -14,5 +15,11 @@ namespace vrenk {
 /// Returns 0, or the number of the first row that could not be read (a value that is not
 /// a number, or the end of the file).
 std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols);
+
+/// Reads on to the next frame line after a frame's rows: a line that begins with ':' in its
+/// first column and whose first word is ":Frame" in any case. True with that line (cut to
+/// the line capacity) in `line` and its split in `keyword` (lower case) and `value`; false
+/// at the end of the file.
+bool next_frame_line(LineReader& reader, std::string& line, std::string& keyword, std::string& value);
 
 }  // namespace vrenk
