@@ -37,32 +37,6 @@ void copy_frame(const GridArray& frame, const MergeState& merge, float* target) 
   }
 }
 
-// Copies an hourly frame into its slot as `copy_frame` does and adds it to the day's sum
-// in the same pass, so that each value is read once.
-void copy_frame_and_add(const GridArray& frame, const MergeState& merge, float* slot, float* sum) {
-  const auto cols = static_cast<std::size_t>(merge.cols);
-  if (cols == 0) return;
-  const auto frame_cols = std::min(cols, static_cast<std::size_t>(std::max(frame.cols(), 0)));
-  for (std::int32_t row = 1; row <= merge.rows; ++row) {
-    const std::size_t offset = static_cast<std::size_t>(row - 1) * cols;
-    float* out = slot + offset;
-    float* total = sum + offset;
-    std::size_t copied = 0;
-    if (row <= frame.rows() && frame_cols > 0) {
-      const float* in = frame.row(row);
-      for (std::size_t c = 0; c < frame_cols; ++c) {
-        out[c] = in[c];
-        total[c] += in[c];
-      }
-      copied = frame_cols;
-    }
-    for (std::size_t c = copied; c < cols; ++c) {
-      out[c] = 0.0f;
-      total[c] += 0.0f;  // as adding the slot's zero: a sum of -0.0 becomes 0.0
-    }
-  }
-}
-
 // sum += frame, cell by cell.
 void add_frame(const float* __restrict frame, float* __restrict sum, std::size_t cells) {
   for (std::size_t i = 0; i < cells; ++i) sum[i] += frame[i];
@@ -202,10 +176,10 @@ void merge_step(Session& session, std::int32_t jz) {
       // The frame has the run's grid: its cells become the slot's, and the slot's old cells
       // go back to the reader for a later frame.
       slot_values.swap(hourly.values->cells());
-      add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     } else {
-      copy_frame_and_add(*hourly.values, merge, slot_values.data(), merge.hourly_sum.data());
+      copy_frame(*hourly.values, merge, slot_values.data());
     }
+    add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[static_cast<std::size_t>(slot)] = hourly.stamp;
