@@ -23,9 +23,9 @@ struct FrameLinesFound {
     std::uint64_t offset = 0;
     std::size_t begin = 0, size = 0;
   };
-  std::vector<Line> lines;  // the lines whose keyword is ":frame", in file order
-  std::string texts;        // their texts as read, each cut to the reader's line capacity
-  std::string last_line;    // the last line beginning with ':', as read and cut; empty: none
+  std::vector<Line> lines;   // the lines whose keyword is ":frame", in file order
+  std::string texts;         // their texts as read, each cut to the reader's line capacity
+  std::string last_line;     // the last line beginning with ':', as read and cut; empty: none
   bool read_failed = false;  // a read failed after the last of `lines`
   // The thread stopped collecting (its memory bound) at the line starting here: the scan
   // of the rest of the file is the caller's.

@@ -143,7 +143,8 @@ void write_rows_in_blocks(R2cWriterState& state, const FrameValues& frame, R2cOu
       used += length;
       ++rows;
     }
-    if (state.row_overflow.size() < static_cast<std::size_t>(rows)) state.row_overflow.resize(static_cast<std::size_t>(rows));
+    if (state.row_overflow.size() < static_cast<std::size_t>(rows))
+      state.row_overflow.resize(static_cast<std::size_t>(rows));
     RowBlock block{&frame.values, row, rows, count, layout, out, length, state.row_overflow.data()};
     if (used >= state.parallel_block_bytes && rows > 1) {
       RowBlock second = block;
