@@ -42,9 +42,10 @@ clang_runtime_pkg() {
 # (ncdump, ncgen) and cdo are the independent NetCDF readers and writers its tests check
 # against. vrenk_convert reads the chunks of NetCDF-4 variables through HDF5 itself
 # (libhdf5-dev, which libnetcdf-dev brings, named here as it is used directly) and
-# inflates them with libdeflate-dev, about three times as fast as zlib.
+# inflates them with libdeflate-dev, about three times as fast as zlib. pkg-config finds
+# all three (libnetcdf-dev only recommends it, and a machine may not install recommends).
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time \
-  chromium libxml2-utils libpng-dev libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev
+  chromium libxml2-utils libpng-dev libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
   install_missing clang
   if ! have_pkg "$(clang_runtime_pkg)" && [ "$updated" = 0 ]; then
