@@ -1,22 +1,19 @@
-// The r2c reader on arbitrary files, as the run driver drives it: header mode, then frame
-// mode hour after hour until the file is closed. An input holding a form feed is split
-// there into two files, read side by side like the hourly and the daily input, so that
-// files with different grids share the frame buffer. A stop with a message is a normal
-// outcome; after every call the buffer must cover the frame dimensions in use, and a call
-// that reads no frame must leave it as it was.
+// The program's r2c reading on arbitrary files, as the event loop drives it: header mode,
+// then frame mode hour after hour until every file has ended. An input holding a form feed
+// is split there into two files, read side by side like the hourly and the daily input,
+// whose header reads share the time reference. A stop with a message is a normal outcome;
+// every frame handed out must have its file's grid, and an hour without a due frame must
+// read nothing. Frames are looked at where the reader holds them, never copied: a header
+// may declare millions of columns.
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/fatal.hpp"
 #include "common/run_state.hpp"
-#include "common/zeroed_floats.hpp"
 #include "fuzz_support.hpp"
 #include "gridio/r2c_reader.hpp"
-#include "gridio/r2c_reader_state.hpp"
 
 namespace {
 
@@ -29,22 +26,6 @@ struct Input {
   std::int32_t slot;
 };
 constexpr Input inputs[] = {{295, 65}, {298, 68}};
-
-void check_buffer(const Run& run) {
-  FUZZ_CHECK(run.inarray.exists());
-  FUZZ_CHECK(run.inarray.rows() >= run.geometry.ycount_temp);
-  FUZZ_CHECK(run.inarray.cols() >= run.geometry.xcount_temp);
-}
-
-// Bit for bit, so that a NaN read from a file equals itself.
-bool same_bits(const ZeroedFloats& a, const ZeroedFloats& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
-}
-
-bool is_open(const R2cReaderState& state, std::int32_t unit) {
-  const R2cUnit& u = state.units[static_cast<std::size_t>(unit)];
-  return u.file && u.file->is_open();
-}
 
 }  // namespace
 
@@ -64,28 +45,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.pdl_grid.xcount = run.ixr = 3;
   run.pdl_grid.ycount = run.iyr = 2;
   run.pdl_grid.xdelta = run.pdl_grid.ydelta = 1.0f;
-  run.inarray.create(run.iyr, run.ixr);
 
   R2cReaderState state;
   try {
     for (int f = 0; f < files; ++f) {
       const std::string name = "input" + std::to_string(f) + ".r2c";
       run.fln.set(inputs[f].slot, fuzz::write_input(name, texts[f]));
-      bool found = false;
-      read_r2c(run, state, inputs[f].unit, inputs[f].slot, '1', 0, found);
-      check_buffer(run);
+      open_r2c_input(run, state, inputs[f].unit, inputs[f].slot);
+      const R2cUnit& unit = state.units[static_cast<std::size_t>(inputs[f].unit)];
+      FUZZ_CHECK(unit.frameHour == 1);
+      FUZZ_CHECK(unit.frames_read == 0);
     }
     for (std::int32_t hour = 1; hour <= max_hours; ++hour) {
       bool any_open = false;
       for (int f = 0; f < files; ++f) {
-        if (!is_open(state, inputs[f].unit)) continue;
+        const R2cUnit& unit = state.units[static_cast<std::size_t>(inputs[f].unit)];
+        if (!unit.is_open()) continue;
         any_open = true;
-        // A call that reads no frame leaves the buffer as it was.
-        const ZeroedFloats before = run.inarray.cells();
-        bool found = false;
-        read_r2c(run, state, inputs[f].unit, inputs[f].slot, '0', hour, found);
-        check_buffer(run);
-        if (!found) FUZZ_CHECK(same_bits(run.inarray.cells(), before));
+        const std::int64_t read_before = unit.frames_read;
+        const bool due = unit.frameHour == hour;
+        const FrameRead read = read_frame(run, state, inputs[f].unit, inputs[f].slot, hour);
+        FUZZ_CHECK(static_cast<bool>(read) == due);
+        FUZZ_CHECK(unit.frames_read == read_before + (due ? 1 : 0));
+        if (read) {
+          FUZZ_CHECK(read.values->rows() == unit.ycount);
+          FUZZ_CHECK(read.values->cols() == unit.xcount);
+        }
       }
       if (!any_open) break;
     }

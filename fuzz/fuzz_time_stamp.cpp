@@ -1,17 +1,13 @@
 // The time stamp of ":Frame" lines and the frame line's value text, and the hour numbers
-// computed from what they yield. A stamp that does not convert stops the run (a normal
+// computed from what they yield. A stamp that does not convert is an error (a normal
 // outcome); any crash or undefined behaviour is a finding.
 #include <cstdint>
-#include <istream>
-#include <sstream>
-#include <string>
 #include <string_view>
 
-#include "common/console.hpp"
-#include "common/fatal.hpp"
 #include "fuzz_support.hpp"
-#include "gridio/r2c_format.hpp"
-#include "gridio/time_stamp.hpp"
+#include "gridio/frame_hours.hpp"
+#include "r2c/frame_line.hpp"
+#include "r2c/r2c_error.hpp"
 
 namespace {
 
@@ -29,10 +25,7 @@ void hour_numbers(const FrameHeader& frame) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::as_text(data, size);
-  std::ostringstream out;
-  std::istringstream keyboard;
-  Console console(out, keyboard);
-  const ValueSource source{console, "fuzz.r2c", input};
+  const LineSource source{"fuzz.r2c", input, 1};
 
   FrameHeader stamp;
   stamp.year = 2017;  // a time-only stamp keeps the date the record held
@@ -40,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stamp.day = 31;
   try {
     if (parse_time_stamp(input, stamp, source)) hour_numbers(stamp);
-  } catch (const fatal_stop&) {
+  } catch (const r2c_error&) {
   }
 
   FrameHeader frame;
   try {
     if (parse_frame_line(input, frame, source)) hour_numbers(frame);
-  } catch (const fatal_stop&) {
+  } catch (const r2c_error&) {
   }
   return 0;
 }

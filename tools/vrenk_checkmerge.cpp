@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@
 #include "common/file_paths.hpp"
 #include "common/run_state.hpp"
 #include "event/event_reader.hpp"
+#include "r2c/r2c_error.hpp"
+#include "r2c/r2c_reader.hpp"
 #include "tool_version.hpp"
 
 namespace {
@@ -57,50 +60,9 @@ using i64 = std::int64_t;
   std::exit(2);
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trim_left(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && is_blank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view trim(std::string_view s) {
-  s = trim_left(s);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return r;
-}
-
-// Splits off the first word (blank-separated; a word that opens with a double
-// quote runs to the next double quote, without the quotes).
-std::string_view next_word(std::string_view& s) {
-  s = trim_left(s);
-  if (s.empty()) return {};
-  if (s.front() == '"') {
-    const std::size_t q = s.find('"', 1);
-    if (q != std::string_view::npos) {
-      const std::string_view w = s.substr(1, q - 1);
-      s.remove_prefix(q + 1);
-      return w;
-    }
-  }
-  std::size_t e = 0;
-  while (e < s.size() && !is_blank(s[e])) ++e;
-  const std::string_view w = s.substr(0, e);
-  s.remove_prefix(e);
-  return w;
-}
-
 bool to_int(std::string_view s, int& v) {
-  s = trim(s);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();
@@ -115,209 +77,67 @@ i64 julian(i64 y, i64 m, i64 d) {
 i64 floor_div(i64 a, i64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
 
 // ---------------------------------------------------------------------------
-// Line-by-line reading of a large text file through one big buffer.
+// r2c reading, through the r2c library: header counts, frame stamps, data rows.
 
-class LineFile {
- public:
-  explicit LineFile(std::string path) : path_(std::move(path)), buf_(std::size_t{4} << 20) {
-    f_ = std::fopen(path_.c_str(), "rb");
-    if (f_ == nullptr) fail("cannot open " + path_ + ": " + std::strerror(errno));
-  }
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  ~LineFile() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
+using Stamp = vrenk::FrameStamp;
 
-  // Next line without its terminator (LF or CRLF); false at the end of the file.
-  bool getline(std::string_view& line) {
-    for (;;) {
-      const char* b = buf_.data() + pos_;
-      const std::size_t avail = len_ - pos_;
-      if (const void* nl = std::memchr(b, '\n', avail)) {
-        const auto n = static_cast<std::size_t>(static_cast<const char*>(nl) - b);
-        line = std::string_view(b, n);
-        pos_ += n + 1;
-        ++lineno_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return true;
-      }
-      if (eof_) {
-        if (avail == 0) return false;
-        line = std::string_view(b, avail);  // last line without a terminator
-        pos_ = len_;
-        ++lineno_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return true;
-      }
-      refill();
-    }
-  }
-
-  const std::string& path() const { return path_; }
-  i64 lineno() const { return lineno_; }
-
- private:
-  void refill() {
-    if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-      len_ -= pos_;
-      pos_ = 0;
-    }
-    if (len_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a very long line
-    const std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
-    if (got == 0) {
-      if (std::ferror(f_)) fail("read error on " + path_ + ": " + std::strerror(errno));
-      eof_ = true;
-    }
-    len_ += got;
-  }
-
-  std::string path_;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0, len_ = 0;
-  bool eof_ = false;
-  i64 lineno_ = 0;
-  std::FILE* f_ = nullptr;
-};
-
-// ---------------------------------------------------------------------------
-// r2c reading: header counts, frame header lines, data rows.
-
-struct Stamp {
-  int year = 0, month = 0, day = 0, hour = 0;
-};
+// What the r2c library says of a file it cannot read, with the line it names.
+[[noreturn]] void fail_reading(const vrenk::r2c_error& e) {
+  std::string message = e.file();
+  if (e.line_number() > 0) message += ":" + std::to_string(e.line_number());
+  message += ": cannot be read:";
+  for (const std::string& line : e.lines())
+    if (line.find_first_not_of(' ') != std::string::npos) message += "\n  " + line;
+  fail(message);
+}
 
 class R2cStream {
  public:
-  R2cStream(std::string role, std::string path) : role_(std::move(role)), in_(std::move(path)) {
-    read_header();
-    pending_ = find_frame();
+  R2cStream(std::string role, const std::string& path) : role_(std::move(role)) {
+    try {
+      reader_ = std::make_unique<vrenk::R2cReader>(path);
+      frames_in_file_ = reader_->count_frames().frames;
+    } catch (const vrenk::r2c_error& e) {
+      fail_reading(e);
+    } catch (const vrenk::file_error& e) {
+      fail("read error on " + e.path + ": " + e.what());
+    }
+    nx_ = reader_->header().xcount;
+    ny_ = reader_->header().ycount;
+    if (nx_ < 1 || ny_ < 1) fail(path + ": header without :xCount and :yCount of at least 1");
+    if (nx_ > 100000 || ny_ > 100000 || i64{nx_} * ny_ > 50'000'000) fail(path + ": grid too large");
   }
 
   int nx() const { return nx_; }
   int ny() const { return ny_; }
-  const std::string& path() const { return in_.path(); }
+  const std::string& path() const { return reader_->name(); }
   const std::string& role() const { return role_; }
-  i64 frames_read() const { return frames_; }
+  i64 frames_read() const { return reader_->frames_read(); }
 
-  // True while a frame header has been read and its data not yet.
-  bool pending() const { return pending_; }
-  const Stamp& stamp() const { return stamp_; }
-  bool first() const { return frames_ == 0; }
+  // True while a frame remains to be read.
+  bool pending() const { return frames_in_file_ > 0 && reader_->has_next(); }
+  Stamp stamp() const { return reader_->waiting().stamp(); }
+  bool first() const { return frames_read() == 0; }
 
-  // Reads the pending frame's values in row order, hands each to f(cell, value),
-  // then moves on to the next frame header.
+  // Reads the pending frame's values in row order and hands each to f(cell, value).
   template <typename F>
   void read_frame(F&& f) {
-    const auto nx = static_cast<std::size_t>(nx_);
-    std::size_t cell = 0;
-    for (int row = 1; row <= ny_; ++row) {
-      std::size_t col = 0;
-      while (col < nx) {
-        std::string_view line;
-        if (!in_.getline(line)) {
-          fail(where() + ": end of file inside frame " + std::to_string(frames_ + 1) + ", row " +
-               std::to_string(row) + " (" + std::to_string(col) + " of " + std::to_string(nx_) +
-               " values read)");
-        }
-        const char* p = line.data();
-        const char* const e = p + line.size();
-        // A row may go on over several lines; values after the row's last are ignored.
-        while (col < nx) {
-          while (p < e && (*p == ' ' || *p == '\t' || *p == ',' || *p == '\r')) ++p;
-          if (p == e) break;
-          if (*p == '+') ++p;
-          float v = 0.0f;
-          const auto [q, ec] = std::from_chars(p, e, v);
-          if (ec != std::errc() || (q < e && !(*q == ' ' || *q == '\t' || *q == ',' || *q == '\r'))) {
-            const char* t = q;
-            while (t < e && !(*t == ' ' || *t == '\t' || *t == ',')) ++t;
-            fail(where() + ": frame " + std::to_string(frames_ + 1) + ", row " +
-                 std::to_string(row) + ", column " + std::to_string(col + 1) +
-                 ": expected a number, found '" + std::string(p, t) + "'");
-          }
-          f(cell++, v);
-          ++col;
-          p = q;
-        }
-      }
+    try {
+      const vrenk::R2cFrame frame = reader_->next();
+      const vrenk::ZeroedFloats& values = frame.values->cells();
+      for (std::size_t cell = 0; cell < values.size(); ++cell) f(cell, values[cell]);
+    } catch (const vrenk::r2c_error& e) {
+      fail_reading(e);
+    } catch (const vrenk::file_error& e) {
+      fail("read error on " + e.path + ": " + e.what());
     }
-    ++frames_;
-    pending_ = find_frame();
   }
 
  private:
-  std::string where() const { return in_.path() + ":" + std::to_string(in_.lineno()); }
-
-  void read_header() {
-    std::string_view line;
-    bool have_x = false, have_y = false;
-    while (in_.getline(line)) {
-      std::string_view s = trim_left(line);
-      if (s.empty() || s.front() == '#') continue;
-      if (s.front() != ':') break;  // data without :endHeader
-      const std::string key = lower(next_word(s));
-      if (key == ":endheader") break;
-      if (key == ":xcount" || key == ":ycount") {
-        int v = 0;
-        if (!to_int(next_word(s), v) || v < 1 || v > 100000) {
-          fail(where() + ": bad " + key + " value in '" + std::string(line) + "'");
-        }
-        (key == ":xcount" ? nx_ : ny_) = v;
-        (key == ":xcount" ? have_x : have_y) = true;
-      }
-    }
-    if (!have_x || !have_y) fail(in_.path() + ": header without :xCount and :yCount");
-    if (i64{nx_} * ny_ > 50'000'000) fail(in_.path() + ": grid too large");
-  }
-
-  // Skips to the next frame header line and parses its time stamp.
-  bool find_frame() {
-    std::string_view line;
-    while (in_.getline(line)) {
-      std::string_view s = trim_left(line);
-      if (s.empty() || s.front() != ':') continue;
-      if (lower(next_word(s)) != ":frame") continue;
-      next_word(s);  // frame number
-      next_word(s);  // step number
-      parse_stamp(line, next_word(s));
-      return true;
-    }
-    return false;
-  }
-
-  // "YYYY/M/D  H:MM:SS.fff"; a stamp without a date keeps the previous date.
-  void parse_stamp(std::string_view line, std::string_view st) {
-    const auto bad = [&](const char* what) {
-      fail(where() + ": " + what + " in frame line '" + std::string(line) + "'");
-    };
-    st = trim(st);
-    if (st.find('/') != std::string_view::npos) {
-      const std::size_t s1 = st.find('/');
-      const std::size_t s2 = st.find('/', s1 + 1);
-      if (s2 == std::string_view::npos) bad("date without a day");
-      std::size_t sp = s2 + 1;
-      while (sp < st.size() && !is_blank(st[sp])) ++sp;
-      if (!to_int(st.substr(0, s1), stamp_.year) ||
-          !to_int(st.substr(s1 + 1, s2 - s1 - 1), stamp_.month) ||
-          !to_int(st.substr(s2 + 1, sp - s2 - 1), stamp_.day)) {
-        bad("bad date");
-      }
-      st = st.substr(sp);
-    }
-    const std::size_t colon = st.find(':');
-    if (colon == std::string_view::npos || !to_int(st.substr(0, colon), stamp_.hour)) {
-      bad("bad hour");
-    }
-  }
-
   std::string role_;
-  LineFile in_;
+  std::unique_ptr<vrenk::R2cReader> reader_;
+  i64 frames_in_file_ = 0;
   int nx_ = 0, ny_ = 0;
-  Stamp stamp_;
-  bool pending_ = false;
-  i64 frames_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -421,7 +241,7 @@ bool check_event(const Event& ev, const Options& opt) {
   const auto hour_of = [&](const R2cStream& s) -> i64 {
     const bool is_output = &s == &output;
     if (!is_output && s.first()) return 1;
-    const Stamp& t = s.stamp();
+    const Stamp t = s.stamp();
     const i64 n = 24 * (julian(t.year, t.month, t.day) - j0) + (t.hour - h0) + 1;
     return is_output ? n - opt.stamp_offset : n;
   };
@@ -472,7 +292,7 @@ bool check_event(const Event& ev, const Options& opt) {
         // in the day being read, where it stands in the file.
         ++out_of_order;
         if (order_shown.size() < static_cast<std::size_t>(opt.show)) {
-          const Stamp& t = output.stamp();
+          const Stamp t = output.stamp();
           order_shown.push_back("output frame " + std::to_string(output.frames_read() + 1) + " stamped " +
                                 std::to_string(t.year) + "/" + std::to_string(t.month) + "/" +
                                 std::to_string(t.day) + " " + std::to_string(t.hour) + ":00 falls on hour " +

@@ -9,6 +9,11 @@ void fatal(Console& console, std::initializer_list<std::string_view> lines) {
   throw fatal_stop{};
 }
 
+void fatal(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& text : lines) console.line(text);
+  throw fatal_stop{};
+}
+
 }  // namespace vrenk
 
 namespace vrenk {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrenk {
 
@@ -16,12 +17,15 @@ struct fatal_stop {};
 
 /// Writes the lines to the console and stops the run.
 [[noreturn]] void fatal(Console& console, std::initializer_list<std::string_view> lines);
+[[noreturn]] void fatal(Console& console, const std::vector<std::string>& lines);
 
 /// A file that cannot be read or written any further (disk full, I/O error, a directory
 /// opened as a file). The top of the run reports it and stops like `fatal`.
 struct file_error : std::runtime_error {
-  file_error(std::string path_, std::string what_) : std::runtime_error(std::move(what_)), path(std::move(path_)) {}
+  file_error(std::string path_, std::string what_, int code_ = 0)
+      : std::runtime_error(std::move(what_)), path(std::move(path_)), code(code_) {}
   std::string path;
+  int code;  // the system's error code (errno), 0 when none applies
 };
 
 }  // namespace vrenk

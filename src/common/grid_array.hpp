@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "common/zeroed_floats.hpp"
@@ -56,6 +57,12 @@ class GridArray {
   float* row(int row) { return cells_.data() + index(row, 1); }
   const float* row(int row) const { return cells_.data() + index(row, 1); }
   ZeroedFloats& cells() { return cells_; }
+  /// Exchanges the cells with `other`, which must hold exactly as many: a frame handed on
+  /// without a copy, the array keeping its shape. Throws std::logic_error on another size.
+  void swap_cells(ZeroedFloats& other) {
+    if (other.size() != cells_.size()) throw std::logic_error("GridArray::swap_cells: arrays of different sizes");
+    cells_.swap(other);
+  }
   const ZeroedFloats& cells() const { return cells_; }
 
  private:

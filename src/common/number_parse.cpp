@@ -210,4 +210,19 @@ std::optional<float> parse_real(std::string_view token) {
   return value;
 }
 
+std::optional<double> parse_double(std::string_view token) {
+  float checked = 0;
+  const char* end = parse_real_prefix(token.data(), token.data() + token.size(), checked);
+  if (end == nullptr || end != token.data() + token.size()) return std::nullopt;
+  // The grammar is checked; from_chars reads it once the exponent letter is 'e' and a
+  // leading '+' is gone.
+  std::string text(token.substr(!token.empty() && token[0] == '+' ? 1 : 0));
+  for (char& c : text)
+    if (c == 'd' || c == 'D') c = 'e';
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace vrenk

@@ -16,6 +16,10 @@ std::optional<std::int32_t> parse_integer(std::string_view token);
 /// also NaN and Inf/Infinity in any case. Out-of-range magnitudes are rejected.
 std::optional<float> parse_real(std::string_view token);
 
+/// The same grammar as `parse_real`, correctly rounded to the nearest 64-bit real: for
+/// values such as a grid's origin and cell size, which tools carry with their full digits.
+std::optional<double> parse_double(std::string_view token);
+
 /// Parses a real from the start of [first, last): returns the end of the number, or
 /// nullptr when no number stands there. Same grammar as `parse_real`. The hot path of
 /// the grid readers: plain decimals ("12.34", "0.000") take an exact integer fast path.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/console.hpp"
+#include "common/frame_stamp.hpp"
 #include "common/grid_array.hpp"
 #include "common/output_file.hpp"
 
@@ -52,12 +53,6 @@ struct ClockValues {
 struct R2cGeometry {
   float xorigin_temp = 0, yorigin_temp = 0, xdelta_temp = 0, ydelta_temp = 0;
   std::int32_t xcount_temp = 0, ycount_temp = 0;
-};
-
-/// A frame time stamp: year, month, day, hour.
-struct FrameStamp {
-  std::int32_t year = 0, month = 0, day = 0, hour = 0;
-  bool operator==(const FrameStamp&) const = default;
 };
 
 /// `out_header`: what the writer puts into the output header besides the geometry.

@@ -16,7 +16,8 @@
 #include "event/event_reader.hpp"
 #include "grid/model_clock.hpp"
 #include "grid/pdl_reader.hpp"
-#include "gridio/r2c_reader.hpp"
+#include "common/replaced_file.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "gridio/r2c_writer.hpp"
 
 namespace vrenk {
@@ -42,10 +43,10 @@ void allocate_work_arrays(Session& session) {
   const std::int32_t cols = run.ixr;
   merge.rows = rows > 0 ? rows : 0;
   merge.cols = cols > 0 ? cols : 0;
-  // The arrays together hold 29 grids (24 hourly slots, daily, sum, ratio, in and out);
-  // refuse a grid whose arrays together would not fit, before allocating any of them.
+  // The arrays together hold 28 grids (24 hourly slots, daily, sum, ratio and out); refuse
+  // a grid whose arrays together would not fit, before allocating any of them.
   const std::uint64_t cells = static_cast<std::uint64_t>(merge.rows) * static_cast<std::uint64_t>(merge.cols);
-  if (!GridArray::fits_in_memory(cells * 29 * sizeof(float)))
+  if (!GridArray::fits_in_memory(cells * 28 * sizeof(float)))
     fatal(run.console, {"Error with allocation of hourly_slots in vrenk"});
   allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk",
                    [&] {
@@ -58,11 +59,12 @@ void allocate_work_arrays(Session& session) {
   allocate_or_stop(run, "Error with allocation of array_temp @ 46",
                    [&] { allocate_vector(merge.array_temp, rows, cols, 1); });
   allocate_or_stop(run, "Error with allocation of outarray in vrenk", [&] { run.outarray.create(rows, cols); });
-  allocate_or_stop(run, "Error with allocation of inarray in vrenk", [&] { run.inarray.create(rows, cols); });
+  // No `inarray`: the merge takes each frame from the reader's own buffer.
 }
 
-void fill_output_header(Run& run) {
-  OutputHeader& header = run.out_header;
+// The output header: the run's grid, the event's names and settings, three comments.
+R2cWriterHeader output_header(const Run& run) {
+  R2cWriterHeader header;
   header.writtenby = "vrenk.exe";
   header.name = "Precipitation";
   header.projection = run.pdl_grid.projection;
@@ -70,30 +72,16 @@ void fill_output_header(Run& run) {
   header.zone = run.pdl_grid.zone;
   header.sourcefile = first_chars(run.fln[5], 30);
   header.unitconversion = run.rain_conversion;
-
-  R2cGeometry& geometry = run.geometry;
-  geometry.xorigin_temp = run.pdl_grid.xorigin;
-  geometry.yorigin_temp = run.pdl_grid.yorigin;
-  geometry.xdelta_temp = run.pdl_grid.xdelta;
-  geometry.ydelta_temp = run.pdl_grid.ydelta;
-  geometry.xcount_temp = run.pdl_grid.xcount;
-  geometry.ycount_temp = run.pdl_grid.ycount;
-
-  HeaderComments& comments = run.comments;
-  if (!comments.allocated) {
-    try {
-      comments.hdrcomments.assign(4, std::string());
-      comments.hdrcomment_values.assign(4, 0.0f);
-      comments.allocated = true;
-    } catch (const std::bad_alloc&) {
-      fatal(run.console, {"**Allocation failed for hdrcomments in vrenk @ 458**"});
-    }
-  }
-  comments.hdrcomments[0] = "#precip lapse rate   1/m";
-  comments.hdrcomments[1] = "#radius of influence  km";
-  comments.hdrcomments[2] = "#smoothing distance   km";
-  for (int k = 0; k < 3; ++k) comments.hdrcomment_values[static_cast<std::size_t>(k)] = 0.0f;
-  comments.hdrcomment_count = 3;
+  header.xorigin = run.pdl_grid.xorigin;
+  header.yorigin = run.pdl_grid.yorigin;
+  header.xdelta = run.pdl_grid.xdelta;
+  header.ydelta = run.pdl_grid.ydelta;
+  header.xcount = run.pdl_grid.xcount;
+  header.ycount = run.pdl_grid.ycount;
+  header.comments = {{"#precip lapse rate   1/m", 0.0f}, {"#radius of influence  km", 0.0f},
+                     {"#smoothing distance   km", 0.0f}};
+  header.classes = 1;
+  return header;
 }
 
 // Whether two names of the file-name table are one existing file, whatever the spelling
@@ -105,16 +93,19 @@ bool same_file(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// The output file is created afresh: an input of the event, or a debug file, that it
-// named would be lost or mixed with the output.
+// The output file is created afresh, under its name followed by ".partial" until it is
+// complete: an input of the event, or a debug file, that either name stands for would be
+// lost or mixed with the output.
 void refuse_output_over_other_files(Run& run) {
   const std::string& output = run.fln[kOutputSlot];
+  const std::string partial = partial_path_of(output);
   for (const std::string& other : {run.fln[99], run.fln[3], run.fln[kHourlySlot], run.fln[kDailySlot],
                                    run.debug_log.path(), run.daily_vs_hrly.path()})
-    if (same_file(output, other))
-      fatal(run.console, {free_line("ERROR: the output file", output, "is the file", other, "of this run"),
-                          "Creating it would destroy that file",
-                          "Program aborted in vrenk: the output file names another file of the run"});
+    for (const std::string& name : {output, partial})
+      if (same_file(name, other))
+        fatal(run.console, {free_line("ERROR: the output file", name, "is the file", other, "of this run"),
+                            "Creating it would destroy that file",
+                            "Program aborted in vrenk: the output file names another file of the run"});
 }
 
 void clock_line(Run& run) {
@@ -139,35 +130,24 @@ void run_event(Session& session) {
     read_evt(run, session.event, run.rain_conversion);
   }
   console.line(free_line(first_chars(run.fln[99], 30), run.event_year, run.event_year % 24));
-  const std::int32_t year_hours = run.event_year % 4 == 0 ? 8784 : 8760;
+  const std::int32_t year_hours = event_hours(run.event_year);
 
-  float time = 1.0f;
   std::int32_t jz = 0;
   session.merge.frame_no = 0;
-  timer(run, jz, time, session.day_of_year);
+  timer(run, jz, 1, session.day_of_year);
 
-  bool found = false;
-  // The hourly file is read ahead through a whole day's end; the daily file is due once a day.
-  session.reader.units[kHourlyUnit].read_ahead_bytes = std::uint64_t{48} << 20;
-  session.reader.units[kDailyUnit].read_ahead_bytes = std::uint64_t{8} << 20;
-  read_r2c(run, session.reader, kHourlyUnit, kHourlySlot, '1', jz, found);
-  console.line(free_line("Finished reading the header in ", first_chars(run.fln[kHourlySlot], 40)));
-  read_r2c(run, session.reader, kDailyUnit, kDailySlot, '1', jz, found);
-  console.line(free_line("Finished reading the header in ", first_chars(run.fln[kDailySlot], 40)));
-
-  fill_output_header(run);
+  open_event_inputs(run, session.reader);
   console.line(free_line("writing the header in", first_chars(run.fln[kOutputSlot], 40)));
   refuse_output_over_other_files(run);
-  write_r2c(run, session.writer, kOutputUnit, kOutputSlot, kOutputFrames, 1, 0, 0, 1);
+  create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run));
 
   // Every hour of the event's year, the last one included, so that the event's last day
   // reaches its day end and its frames are written.
-  while (time <= static_cast<float>(year_hours)) {
-    if (static_cast<std::int32_t>(time) % 672 == 0) console.line(free_line("time= ", time, "/", year_hours));
+  for (std::int32_t hour = 1; hour <= year_hours; ++hour) {
+    if (hour % 672 == 0) console.line(free_line("time= ", static_cast<float>(hour), "/", year_hours));
     clock_line(run);
     merge_step(session, jz);
-    time += 1.0f;
-    timer(run, jz, time, session.day_of_year);
+    timer(run, jz, hour + 1, session.day_of_year);
   }
 
   // What this event lost without stopping: a run that read few of its frames, or wrote

@@ -29,7 +29,7 @@ void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name
   const std::int64_t unread = unit.frames_counted - unit.frames_read;
   warn(run, "WARNING: " + std::to_string(unread) + " of " + std::to_string(unit.frames_counted) + " frames of " + name +
                 " were not read");
-  if (!unit.file || !unit.file->is_open()) return;  // nothing waits: the file has ended
+  if (!unit.is_open()) return;  // nothing waits: the file has ended
   std::string next =
       "the next, stamped " + stamp_text(unit.waiting_stamp) + ", is due at hour " + std::to_string(unit.frameHour);
   if (unit.frameHour > last_hour)

@@ -9,7 +9,7 @@
 #include "common/number_format.hpp"
 #include "common/text.hpp"
 #include "driver/session.hpp"
-#include "gridio/r2c_reader.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "gridio/r2c_writer.hpp"
 
 namespace vrenk {
@@ -153,42 +153,41 @@ void merge_step(Session& session, std::int32_t jz) {
   Run& run = session.run;
   MergeState& merge = session.merge;
   const std::size_t cells = merge.cells();
-  const std::int32_t slot = jz % 24 == 0 ? 24 : jz % 24;
-  const bool day_start = (jz - 1) % 24 == 0;
+  const MergeHour at = merge_hour(jz);
+  const auto slot = static_cast<std::size_t>(at.slot);
 
-  if (day_start) {
+  if (at.day_start) {
     if (!merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
     merge.hourly_sum_zero = true;
   }
 
   R2cReaderState& reader = session.reader;
-  if (const FrameRead daily = read_frame(run, reader, kDailyUnit, kDailySlot, jz)) {
+  if (const FrameRead daily = due_daily_frame(run, reader, jz)) {
     copy_frame(*daily.values, merge, merge.daily_field.data());
     merge.daily_field_zero = false;
     daily_line(run, merge, jz, reader.units[kDailyUnit].waiting_stamp);
-    if (day_start) run.debug_log.line("");
+    if (at.day_start) run.debug_log.line("");
   }
 
-  ZeroedFloats& slot_values = merge.hourly_slots[static_cast<std::size_t>(slot)];
-  if (const FrameRead hourly = read_frame(run, reader, kHourlyUnit, kHourlySlot, jz)) {
-    if (hourly.values->rows() == merge.rows && hourly.values->cols() == merge.cols &&
-        hourly.values->cells().size() == slot_values.size()) {
+  ZeroedFloats& slot_values = merge.hourly_slots[slot];
+  if (const FrameRead hourly = due_hourly_frame(run, reader, jz)) {
+    if (hourly.values->rows() == merge.rows && hourly.values->cols() == merge.cols) {
       // The frame has the run's grid: its cells become the slot's, and the slot's old cells
       // go back to the reader for a later frame.
-      slot_values.swap(hourly.values->cells());
+      hourly.values->swap_cells(slot_values);
     } else {
       copy_frame(*hourly.values, merge, slot_values.data());
     }
     add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     merge.hourly_sum_zero = false;
-    hourly_line(run, merge, jz, slot, reader.units[kHourlyUnit].waiting_stamp);
-    merge.slot_stamp[static_cast<std::size_t>(slot)] = hourly.stamp;
-    merge.slot_filled[static_cast<std::size_t>(slot)] = true;
+    hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
+    merge.slot_stamp[slot] = hourly.stamp;
+    merge.slot_filled[slot] = true;
   } else {
-    merge.slot_filled[static_cast<std::size_t>(slot)] = false;
+    merge.slot_filled[slot] = false;
   }
 
-  if (jz % 24 == 0) end_of_day(session, jz);
+  if (at.day_end) end_of_day(session, jz);
 }
 
 }  // namespace vrenk

@@ -8,20 +8,11 @@
 
 #include "common/run_state.hpp"
 #include "common/zeroed_floats.hpp"
+#include "gridio/merge_schedule.hpp"
 
 namespace vrenk {
 
 struct Session;
-
-// The handles and file-name slots of the merge's three files, and how the output is written.
-inline constexpr std::int32_t kHourlyUnit = 295;  // hourly input, file name in slot 65
-inline constexpr std::int32_t kHourlySlot = 65;
-inline constexpr std::int32_t kDailyUnit = 298;  // daily input, file name in slot 68
-inline constexpr std::int32_t kDailySlot = 68;
-inline constexpr std::int32_t kOutputUnit = 40;  // merged output, file name in slot 10
-inline constexpr std::int32_t kOutputSlot = 10;
-inline constexpr std::int32_t kOutputFrames = 9000;  // frames announced: the file is closed by the run, not by a count
-inline constexpr std::int32_t kOutputLayout = 9;     // value layout of the output rows
 
 struct MergeState {
   // Work arrays on the run's grid (rows x columns), allocated once for the run.

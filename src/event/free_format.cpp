@@ -13,6 +13,8 @@ std::optional<std::int32_t> read_integer(std::string_view token) { return parse_
 
 std::optional<float> read_real(std::string_view token) { return parse_real(free_format_field(token)); }
 
+std::optional<double> read_double(std::string_view token) { return parse_double(free_format_field(token)); }
+
 std::string read_text(std::string_view token, std::size_t length) {
   return std::string(free_format_field(token).substr(0, length));
 }

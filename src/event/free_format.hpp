@@ -15,6 +15,8 @@ std::string_view free_format_field(std::string_view token);
 
 std::optional<std::int32_t> read_integer(std::string_view token);
 std::optional<float> read_real(std::string_view token);
+/// The same number as `read_real`, with the digits a 64-bit real keeps.
+std::optional<double> read_double(std::string_view token);
 /// A text field of `length` characters (trailing blanks not kept).
 std::string read_text(std::string_view token, std::size_t length);
 /// A file name: the token up to its first blank or comma (a slash is a directory

@@ -34,8 +34,12 @@ std::int32_t month_of(std::int64_t day, bool leap) {
 }  // namespace
 
 void timer(Run& run, std::int32_t& jz, float time, std::int32_t& day_of_year) {
+  timer(run, jz, static_cast<std::int32_t>(time), day_of_year);  // truncation toward zero
+}
+
+void timer(Run& run, std::int32_t& jz, std::int32_t hour, std::int32_t& day_of_year) {
   ClockValues& clock = run.clock;
-  jz = static_cast<std::int32_t>(time);  // truncation toward zero
+  jz = hour;
   const std::int32_t h = jz % 24;
 
   if (clock.first_call) {

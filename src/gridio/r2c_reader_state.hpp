@@ -1,35 +1,35 @@
 #pragma once
-// What the r2c reader keeps between calls: per handle the open file, the hour number of
-// its next frame and the file's own frame dimensions; for all files the time reference.
+// What the program's r2c reading keeps between calls: per handle the open file, the hour
+// number of its next frame and what the end of an event reports about it; for all files
+// the time reference on which their frames count hours.
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "common/grid_array.hpp"
-#include "common/line_reader.hpp"
-#include "common/run_state.hpp"
-#include "event/keyword_line.hpp"
-#include "gridio/frame_prefetcher.hpp"
-#include "gridio/r2c_format.hpp"
+#include "common/frame_stamp.hpp"
+#include "r2c/r2c_reader.hpp"
 
 namespace vrenk {
 
-/// One file handle of the reader.
+/// One file handle.
 struct R2cUnit {
-  std::int64_t frameHour = 0;              // hour number of the frame to be read next
-  std::unique_ptr<LineReader> file;        // made at the handle's first open (1 MB buffer each)
-  std::int32_t xcount = 0, ycount = 0;     // the file's frame dimensions; a negative count is 0
-  GridArray frame;                         // the frame read last, when it is not read ahead
-  std::unique_ptr<FramePrefetcher> ahead;  // reads the file's next frames while the run works
-  bool holds_ahead = false;                // the run holds the front frame read ahead
+  std::int64_t frameHour = 0;       // hour number of the frame to be read next
+  std::unique_ptr<R2cReader> file;  // the file opened by the last header read of the handle
+  std::int32_t xcount = 0, ycount = 0;  // the file's frame dimensions; a negative count is 0
   // Memory for the frames read ahead, set by the caller before the header read.
-  std::uint64_t read_ahead_bytes = FramePrefetcher::default_ring_bytes;
+  std::uint64_t read_ahead_bytes = R2cReadOptions{}.read_ahead_bytes;
   // What the end of an event reports about frames that were never read.
-  std::int64_t frames_counted = 0;    // frame lines found by the header's count scan
+  std::int64_t frames_counted = 0;    // frame lines found by the header's count
   std::int64_t frames_read = 0;       // frames read in frame mode since the header read
   FrameStamp waiting_stamp;           // stamp of the frame to be read next (hour: frameHour)
-  std::int64_t waiting_found_at = 0;  // hour of the call whose read-ahead found that frame
+  std::int64_t waiting_found_at = 0;  // hour of the call that found that frame
+  // What the header read warned about.
+  bool grid_differs = false;            // the header's grid is not the run's
+  std::int64_t first_frame_hour = 1;    // the hour number of the first frame (read at hour 1 in any case)
+
+  /// Whether a frame of the file can still be read: from the header read until the frame
+  /// after which the file ended.
+  bool is_open() const { return file && file->has_next(); }
 };
 
 struct R2cReaderState {
@@ -43,15 +43,16 @@ struct R2cReaderState {
   std::int64_t ref_day = 0;
   std::int64_t ref_hour = 0;
   // Whether files are read ahead on threads of their own: only where a second core can do it.
-  bool read_ahead = FramePrefetcher::second_core_available();
-  // The frame count scan of a file with at least this many bytes after its header is split
-  // in two halves, the second scanned on a thread of its own (only where files are read ahead).
-  std::uint64_t split_scan_bytes = std::uint64_t{8} << 20;
-  R2cHeader r2c_header;
-  FrameHeader frame_header;
-  // Work texts, kept so that the per-line paths do not allocate.
-  std::string line;
-  KeywordLine keyword_line;
+  bool read_ahead = second_core_available();
+  // Frames of fewer cells are read when they are due (see `R2cReadOptions`).
+  std::uint64_t read_ahead_min_cells = R2cReadOptions{}.read_ahead_min_cells;
+  // The frame count of a file with at least this many bytes after its header is split in
+  // two halves, the second counted on a thread of its own (only where files are read ahead).
+  std::uint64_t split_scan_bytes = R2cReadOptions{}.split_scan_bytes;
+  R2cHeader r2c_header;  // of the last header read
+  // What a fault of a file does: the program writes its message lines and stops the run
+  // (`fatal_stop`); a tool that follows the program's reading gets the `r2c_error` itself.
+  bool stop_run_on_error = true;
 };
 
 }  // namespace vrenk

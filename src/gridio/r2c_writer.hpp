@@ -1,38 +1,27 @@
 #pragma once
-// The r2c writer: header mode creates the file and writes its header, frame mode
-// appends one frame of `run.outarray`.
+// The program's r2c writing: header mode creates a file under a handle and writes its
+// header from the run's records; frame mode appends one frame. The file is written under
+// its name followed by ".partial" and renamed when it is closed complete: when the handle
+// is opened again for the next file, after its last announced frame, or at the normal end
+// of the run. A run that stops leaves the ".partial" file, flushed, beside whatever stood
+// under the name before.
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "common/output_file.hpp"
 #include "common/run_state.hpp"
-#include "gridio/row_format_helper.hpp"
+#include "r2c/r2c_writer.hpp"
 
 namespace vrenk {
 
-/// Data fields of one output file that were written as asterisks (a value too wide for
-/// its field, or not finite).
-struct FieldOverflow {
-  std::int64_t count = 0;
-  // Where the first one is: frame number, row and value of the row, each counted from 1.
-  std::int32_t frame = 0, row = 0;
-  std::int64_t column = 0;
-  bool operator==(const FieldOverflow&) const = default;
-};
-
-/// One output file. It is written under `partial_path` and renamed to `final_path` when it
-/// is closed complete, so that a run that stops leaves no short file under the name.
+/// One output file.
 struct R2cOutput {
-  OutputFile file;
-  std::string final_path;    // the name; the file itself while it is being written
-  std::string partial_path;  // the name followed by ".partial"; empty: written in place
-  FieldOverflow overflow;    // of this file's frames
-  bool is_open() const { return file.is_open(); }
+  std::unique_ptr<R2cWriter> writer;
+  FieldOverflow overflow;  // of this file's frames, as written so far
+  bool is_open() const { return writer && writer->is_open(); }
 };
 
 /// The output files open under their handle numbers.
@@ -47,16 +36,12 @@ struct R2cWriterState {
   /// Whether the rows of large frames are formatted on two threads (where a second core
   /// exists): blocks of at least `parallel_block_bytes` characters are split in two.
   bool parallel_rows = false;
-  std::size_t parallel_block_bytes = std::size_t{256} << 10;
-  std::unique_ptr<RowFormatHelper> row_helper;  // started at the first such block
-  std::vector<RowOverflow> row_overflow;        // of the rows of the block in hand
+  std::size_t parallel_block_bytes = R2cWriteOptions{}.parallel_block_bytes;
 
   /// Flushes, closes and renames into place every open file, at the normal end of the
   /// run. Every file is closed even when one fails; the first failure is then thrown as
   /// `file_error`.
   void close_all();
-  /// The same as `close_all`: nothing is written to an output after the run's end.
-  void flush_all() { close_all(); }
   /// Writes what is buffered as far as possible, for the stop path; the files stay under
   /// their ".partial" names.
   void flush_quietly() noexcept;
@@ -69,14 +54,21 @@ struct FrameValues {
   std::int32_t cols = 0;
 };
 
+/// Creates the output file named in `run.fln[fln_no]` under `unit` and writes `header`,
+/// with the creation time of `state`: the header call of `write_r2c` with the header given
+/// instead of gathered from the run's records. A file still open under the handle is
+/// closed and renamed first.
+void create_r2c_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no,
+                       R2cWriterHeader header);
+
 /// Header mode (`frame_no` 0 and `class_no` 0) creates the file named in `run.fln[fln_no]`
-/// under `unit` and writes its header. Otherwise one frame (`frame_no` above 0) or one
-/// class grid (`class_no` above 0) of `run.outarray` is appended in the layout of
-/// `format_no`, and the file is closed after the last announced frame or class.
-/// Stops the run (`fatal_stop`) on a programming error or a file that cannot be opened;
+/// under `unit` and writes its header, with `no_classes` attribute lines, from
+/// `run.out_header`, `run.geometry` and `run.comments`. Frame mode (`frame_no` above 0)
+/// appends one frame of `run.outarray` in the layout of `format_no`, stamped with the model
+/// clock and sized by `xcount_temp` and `ycount_temp`, and closes the file after the last
+/// announced frame. Class grids (`class_no` above 0) are not written by this program.
+/// Stops the run (`fatal_stop`) on a programming error or a file that cannot be created;
 /// write errors throw `file_error`.
-/// Frames borrow their stamp from the model clock and their size from `xcount_temp` and
-/// `ycount_temp`.
 void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
                std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no);
 

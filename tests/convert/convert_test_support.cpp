@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "r2c_frame_reader.hpp"
+#include "r2c/r2c_reader.hpp"
 #include "support/test_support.hpp"
 
 namespace vrenk::test {
@@ -29,13 +29,13 @@ std::string convert_command(const std::string& args) {
 }
 
 std::vector<ReadFrame> read_all_frames(const std::filesystem::path& r2c) {
-  convert::R2cFrameReader reader(r2c.string());
-  const std::size_t cells =
-      static_cast<std::size_t>(reader.header().xcount) * static_cast<std::size_t>(reader.header().ycount);
+  R2cReader reader(r2c.string());
   std::vector<ReadFrame> frames;
-  ReadFrame frame;
-  frame.values.resize(cells);
-  while (reader.next(frame.stamp, frame.values.data())) frames.push_back(frame);
+  if (reader.count_frames().frames == 0) return frames;
+  while (reader.has_next()) {
+    const R2cFrame read = reader.next();
+    frames.push_back(ReadFrame{read.stamp, std::vector<float>(read.values->cells().begin(), read.values->cells().end())});
+  }
   return frames;
 }
 

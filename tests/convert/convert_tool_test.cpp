@@ -421,6 +421,9 @@ TEST(convert_tool, r2c_inputs_refused) {
   result = run_command(dir.path(), convert_command("bad.r2c out.nc"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "vrenk_convert: bad.r2c: the r2c reader stopped:");
+  // The place comes from the reader's error itself: the file's line, the row and its value.
+  EXPECT_TRUE(has_line(result.err, "ERROR: row 2 of frame 1 of bad.r2c cannot be read:")) << result.err;
+  EXPECT_TRUE(has_line(result.err, "value 2 of the row, 'x' on line 15 of the file, is not a number")) << result.err;
   EXPECT_FALSE(fs::exists(dir / "out.nc"));
 
   result = run_command(dir.path(), convert_command("missing.r2c out.nc"));

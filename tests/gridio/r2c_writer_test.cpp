@@ -289,9 +289,6 @@ TEST_F(r2c_writer, last_announced_frame_closes_the_file) {
        {":Frame         2         2   \"2018/1/5  3:00:00.000\"", "   1.00   2.00", ":EndFrame"},
        "Closed unit  40  Filename=   out.r2c fr # 2 2"},
       {1, 0, 1, 0, {"   1.00   2.00", ":EndFrame"}, "Closed unit  40  Filename=   out.r2c fr # 1 1"},
-      {0, 2, 0, 1, {"   1.00   2.00"}, ""},
-      {0, 2, 0, 2, {"   1.00   2.00"}, "Closed unit  40  Filename=   out.r2c fr # 2 2"},
-      {0, 1, 0, 1, {"   1.00   2.00"}, "Closed unit  40  Filename=   out.r2c fr # 1 1"},
   };
   run.geometry.xcount_temp = 2;
   run.geometry.ycount_temp = 1;
@@ -311,9 +308,21 @@ TEST_F(r2c_writer, last_announced_frame_closes_the_file) {
   }
   run.debug_log.flush();
   EXPECT_EQ(split_lines(test::read_file(dir / "debug/vrenk_debug.txt")),
-            (std::vector<std::string>{
-                "Closed unit  40  Filename=   out.r2c fr # 2 2", "Closed unit  40  Filename=   out.r2c fr # 1 1",
-                "Closed unit  40  Filename=   out.r2c fr # 2 2", "Closed unit  40  Filename=   out.r2c fr # 1 1"}));
+            (std::vector<std::string>{"Closed unit  40  Filename=   out.r2c fr # 2 2",
+                                      "Closed unit  40  Filename=   out.r2c fr # 1 1"}));
+}
+
+// The program writes frame sequences only: a call for a class grid is a programming error,
+// and the file keeps what was written before it.
+TEST_F(r2c_writer, class_grids_are_refused_as_a_programming_error) {
+  header();
+  console();
+  EXPECT_THROW(write_r2c(run, state, unit, fln_no, 0, 2, 0, 1, 9), fatal_stop);
+  EXPECT_EQ(console(), (std::vector<std::string>{"Programming error",
+                                                 "write_r2c called with frame_no 0 and class_no 1: this program "
+                                                 "writes frames only",
+                                                 "", "Program aborted due to programming error"}));
+  EXPECT_EQ(output().back(), ":endHeader" + std::string(30, ' '));
 }
 
 TEST_F(r2c_writer, frames_and_classes_together_are_refused_before_anything_is_written) {
@@ -520,7 +529,7 @@ TEST_F(r2c_writer, rows_formatted_on_two_threads_are_what_one_thread_writes) {
     for (std::int32_t frame_no = 1; frame_no <= 3; ++frame_no) {
       write_frame(run, writer, unit, fln_no, 9000, frame_no, FrameStamp{2018, 1, 1, frame_no},
                   FrameValues{grid, grid.rows(), grid.cols() - frame_no + 1}, layout);
-      written.room_left.push_back(writer.files.at(unit).file.room_left());
+      written.room_left.push_back(writer.files.at(unit).writer->file().room_left());
     }
     written.overflow = writer.files.at(unit).overflow;
     writer.close_all();

@@ -170,9 +170,9 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
     EXPECT_EQ(lines[0], c.first_line);
     EXPECT_FALSE(std::filesystem::exists(project.path() / "report"));
     // The lines after the first are the reader's, as vrenk writes them on the same input
-    // (the output's reader is not part of vrenk's run).
+    // (the output's reader is not part of vrenk's run: its error names the line and value).
     if (std::string(c.name) == "bad_value_inside_the_output") {
-      EXPECT_EQ(lines.back(), " program aborted - read_r2c @ 364");
+      EXPECT_EQ(lines.back(), "value 1 of the row, '2.x0' on line 43 of the file, is not a number");
       continue;
     }
     const auto run = test::run_program(project.path());

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal.hpp"
+#include "common/replaced_file.hpp"
 #include "convert_error.hpp"
 #include "convert_options.hpp"
 #include "netcdf_to_r2c.hpp"
 #include "progress_bar.hpp"
 #include "r2c_to_netcdf.hpp"
-#include "replaced_file.hpp"
 #include "tool_version.hpp"
 
 namespace {
@@ -73,15 +74,22 @@ int run(const std::vector<std::string>& args) {
   }
   const bool progress = !options.quiet && vrenk::tools::stderr_is_terminal();
   try {
-    vrenk::tools::ReplacedFile output(options.output);
-    const std::string what = to_r2c ? netcdf_to_r2c(options, output.temporary_path(), progress)
-                                    : r2c_to_netcdf(options, output.temporary_path(), progress);
-    std::string error;
-    if (!output.commit(error)) throw ConvertError(error);
+    std::string what;
+    if (to_r2c) {
+      // The r2c writer writes under the temporary name itself and renames when complete.
+      what = netcdf_to_r2c(options, options.output, progress);
+    } else {
+      vrenk::ReplacedFile output(options.output);
+      what = r2c_to_netcdf(options, output.path(), progress);
+      output.commit();
+    }
     std::cout << "vrenk_convert: " << options.input << " -> " << options.output << ": " << what << '\n';
     return 0;
   } catch (const ConvertError& e) {
     std::cerr << "vrenk_convert: " << e.what() << '\n';
+    return 1;
+  } catch (const vrenk::file_error& e) {
+    std::cerr << "vrenk_convert: " << e.path << ": " << e.what() << '\n';
     return 1;
   }
 }

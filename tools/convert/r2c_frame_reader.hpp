@@ -1,15 +1,12 @@
 #pragma once
-// Every frame of one r2c file, in file order, through the project's own r2c reader: the
-// header as the reader keeps it, then one frame at a time with its stamp. The reader's
-// messages go to a text kept here; a stop of the reader becomes a ConvertError with them.
+// Every frame of one r2c file, in file order, through the r2c library: the header, then one
+// frame at a time with its stamp. A fault of the file becomes a ConvertError naming the
+// file, the line and the text.
 #include <cstdint>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "common/run_state.hpp"
-#include "gridio/r2c_format.hpp"
-#include "gridio/r2c_reader_state.hpp"
+#include "r2c/r2c_error.hpp"
+#include "r2c/r2c_reader.hpp"
 
 namespace vrenk::convert {
 
@@ -18,19 +15,23 @@ class R2cFrameReader {
   /// Opens the file and reads its header and frame count; throws ConvertError.
   explicit R2cFrameReader(const std::string& path);
 
-  const R2cHeader& header() const { return state_->r2c_header; }
-  std::int32_t frame_count() const { return state_->r2c_header.frame_count; }
+  const R2cHeader& header() const { return reader_.header(); }
+  std::int32_t frame_count() const { return header().frame_count; }
 
-  /// Reads the next frame: `stamp` gets its time stamp, `values` (rows x columns, row 1
-  /// first) its values. False when every frame has been read.
-  bool next(FrameStamp& stamp, float* values);
+  /// The next frame, its values rows x columns (row 1 first) valid until the next call;
+  /// none when every frame has been read.
+  struct Frame {
+    FrameStamp stamp;
+    const float* values = nullptr;
+    explicit operator bool() const { return values != nullptr; }
+  };
+  Frame next();
 
  private:
-  std::string path_;
-  std::istringstream no_keyboard_;
-  std::ostringstream console_text_;
-  Run run_;
-  std::unique_ptr<R2cReaderState> state_;
+  R2cReader reader_;
 };
+
+/// The converter's message for a fault of an r2c file.
+std::string r2c_message(const r2c_error& error);
 
 }  // namespace vrenk::convert

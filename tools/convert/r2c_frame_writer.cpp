@@ -1,28 +1,15 @@
 #include "r2c_frame_writer.hpp"
 
-#include <climits>
-#include <cstring>
+#include <ctime>
 
 #include "common/fatal.hpp"
 #include "convert_error.hpp"
-#include "gridio/r2c_writer.hpp"
 
 namespace vrenk::convert {
 
-namespace {
-
-constexpr std::int32_t unit = 40;
-constexpr std::int32_t name_slot = 10;
-// The file is closed here, not by the writer after an announced last frame.
-constexpr std::int32_t unbounded_frames = INT32_MAX;
-
-}  // namespace
-
 R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& header)
-    : path_(path), run_(console_text_, no_keyboard_), state_(std::make_unique<R2cWriterState>()) {
-  run_.debug_level = 0;
-  run_.fln.set(name_slot, path);
-  OutputHeader& out = run_.out_header;
+    : path_(path), rows_(header.ycount), cols_(header.xcount) {
+  R2cWriterHeader out;
   out.writtenby = header.writtenby;
   out.name = header.name;
   out.projection = header.projection;
@@ -30,36 +17,25 @@ R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& h
   out.zone = header.zone;
   out.sourcefile = header.sourcefile;
   out.unitconversion = header.unitconversion;
-  R2cGeometry& g = run_.geometry;
-  g.xorigin_temp = header.xorigin;
-  g.yorigin_temp = header.yorigin;
-  g.xdelta_temp = header.xdelta;
-  g.ydelta_temp = header.ydelta;
-  g.xcount_temp = header.xcount;
-  g.ycount_temp = header.ycount;
-  run_.outarray.create(header.ycount, header.xcount);
+  out.xorigin = header.xorigin;
+  out.yorigin = header.yorigin;
+  out.xdelta = header.xdelta;
+  out.ydelta = header.ydelta;
+  out.xcount = header.xcount;
+  out.ycount = header.ycount;
+  const std::time_t now = std::time(nullptr);
+  localtime_r(&now, &out.creation_time);
   try {
-    write_r2c(run_, *state_, unit, name_slot, unbounded_frames, 1, 0, 0, 1);
-  } catch (const fatal_stop&) {
-    throw ConvertError(path_ + ": cannot write the r2c file:\n" + console_text_.str());
+    writer_ = std::make_unique<R2cWriter>(path, out);
   } catch (const file_error& e) {
     throw ConvertError(path_ + ": " + e.what());
   }
 }
 
-R2cFrameWriter::~R2cFrameWriter() = default;
-
 void R2cFrameWriter::write(const FrameStamp& stamp, const float* values, std::int32_t format_no) {
-  auto& cells = run_.outarray.cells();
-  if (!cells.empty()) std::memcpy(cells.data(), values, cells.size() * sizeof(float));
-  run_.clock.clock_year = stamp.year;
-  run_.clock.clock_month = stamp.month;
-  run_.clock.clock_day = stamp.day;
-  run_.clock.clock_hour = stamp.hour;
+  writer_->set_layout(value_layout(format_no));
   try {
-    write_r2c(run_, *state_, unit, name_slot, unbounded_frames, 0, ++frame_no_, 0, format_no);
-  } catch (const fatal_stop&) {
-    throw ConvertError(path_ + ": cannot write the r2c file:\n" + console_text_.str());
+    writer_->write(stamp, FrameCells{values, rows_, cols_, static_cast<std::size_t>(cols_ > 0 ? cols_ : 0)});
   } catch (const file_error& e) {
     throw ConvertError(path_ + ": " + e.what());
   }
@@ -67,7 +43,7 @@ void R2cFrameWriter::write(const FrameStamp& stamp, const float* values, std::in
 
 void R2cFrameWriter::close() {
   try {
-    state_->close_all();
+    writer_->close();
   } catch (const file_error& e) {
     throw ConvertError(path_ + ": " + e.what());
   }

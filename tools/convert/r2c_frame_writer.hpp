@@ -1,16 +1,12 @@
 #pragma once
-// An r2c file written frame by frame through the project's own r2c writer, so that it has
-// exactly the header and frame layout of vrenk's output.
+// An r2c file written frame by frame through the r2c library's writer, so that it has
+// exactly the header and frame layout of vrenk's output. It appears under its name only
+// when it is closed complete.
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "common/run_state.hpp"
-
-namespace vrenk {
-struct R2cWriterState;
-}
+#include "r2c/r2c_writer.hpp"
 
 namespace vrenk::convert {
 
@@ -29,9 +25,8 @@ struct R2cHeaderFields {
 
 class R2cFrameWriter {
  public:
-  /// Creates the file and writes its header; throws ConvertError.
+  /// Creates the file (under its temporary name) and writes its header; throws ConvertError.
   R2cFrameWriter(const std::string& path, const R2cHeaderFields& header);
-  ~R2cFrameWriter();
 
   /// Appends the next frame (rows x columns, row 1 first) with values in layout `format_no`.
   void write(const FrameStamp& stamp, const float* values, std::int32_t format_no);
@@ -40,11 +35,8 @@ class R2cFrameWriter {
 
  private:
   std::string path_;
-  std::istringstream no_keyboard_;
-  std::ostringstream console_text_;
-  Run run_;
-  std::unique_ptr<R2cWriterState> state_;
-  std::int32_t frame_no_ = 0;
+  std::int32_t rows_ = 0, cols_ = 0;
+  std::unique_ptr<R2cWriter> writer_;
 };
 
 }  // namespace vrenk::convert

@@ -9,7 +9,6 @@
 
 #include "cf_time.hpp"
 #include "convert_error.hpp"
-#include "frame_read_ahead.hpp"
 #include "grid_axis.hpp"
 #include "netcdf_file.hpp"
 #include "progress_bar.hpp"
@@ -186,23 +185,16 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
            "writing the x coordinate");
   nc.check(nc_put_var_double(id, x.bounds, cell_bounds(h.xorigin, h.xdelta, h.xcount).data()), "writing bounds");
 
-  // Frames stream through two buffers, one read by the r2c reader on a second thread while
-  // the other is compressed and written. Only the stamps (8 bytes a frame) are kept, for
-  // the time bounds, whose length (an hour or a day) is known once every stamp is seen.
+  // Frames stream from the r2c reader, which reads ahead on a second thread while each
+  // frame is compressed and written straight from its buffer. Only the stamps (8 bytes a
+  // frame) are kept, for the time bounds, whose length (an hour or a day) is known once
+  // every stamp is seen.
   std::vector<std::int64_t> stamps;
   tools::ProgressBar bar("r2c to NetCDF", static_cast<std::uint64_t>(reader.frame_count()), "frames", progress);
-  FrameReadAhead frames(
-      [&reader](std::size_t, FrameReadAhead::Frame& frame) {
-        FrameStamp stamp;
-        if (!reader.next(stamp, frame.values.data())) return false;
-        frame.stamp = stamp_seconds(stamp);
-        return true;
-      },
-      SIZE_MAX, rows * cols);
   std::uint64_t read = 0;
-  while (const FrameReadAhead::Frame* frame = frames.next()) {
+  while (const R2cFrameReader::Frame frame = reader.next()) {
     bar.update(++read);
-    const std::int64_t seconds = frame->stamp;
+    const std::int64_t seconds = stamp_seconds(frame.stamp);
     if ((options.start && seconds < *options.start) || (options.end && seconds > *options.end)) continue;
     if (!stamps.empty() && seconds <= stamps.back())
       throw ConvertError(options.input + ": frame " + std::to_string(read) + " is stamped " + format_instant(seconds) +
@@ -210,7 +202,7 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
                          "): expected stamps in increasing order");
     const std::size_t start[3] = {stamps.size(), 0, 0};
     const std::size_t count[3] = {1, rows, cols};
-    nc.check(nc_put_vara_float(id, data, start, count, frame->values.data()), "writing frame " + std::to_string(read));
+    nc.check(nc_put_vara_float(id, data, start, count, frame.values), "writing frame " + std::to_string(read));
     stamps.push_back(seconds);
   }
   bar.finish();

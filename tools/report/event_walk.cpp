@@ -1,6 +1,7 @@
 #include "event_walk.hpp"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "event/event_settings.hpp"
 #include "grid/model_clock.hpp"
 #include "grid/pdl_reader.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "progress_bar.hpp"
 
 namespace vrenk::report {
@@ -21,16 +23,21 @@ void open_debug_log(Run& run) {
   if (!run.debug_log.open("/dev/null", error_code)) throw file_error("/dev/null", std::strerror(error_code));
 }
 
-// The run's grid out of the frame buffer, whose rows may be wider than it.
-void copy_frame(const Run& run, std::int32_t rows, std::int32_t cols, float* target, bool add) {
+// The run's grid out of a frame on its file's own grid: cells beyond the file's grid are 0
+// (added: nothing).
+void copy_frame(const GridArray& frame, std::int32_t rows, std::int32_t cols, float* target, bool add) {
   const auto width = static_cast<std::size_t>(cols);
+  const auto frame_cols = std::min(width, static_cast<std::size_t>(std::max(frame.cols(), 0)));
   for (std::int32_t row = 1; row <= rows; ++row) {
-    const float* source = run.inarray.row(row);
     float* out = target + static_cast<std::size_t>(row - 1) * width;
-    if (add)
-      for (std::size_t c = 0; c < width; ++c) out[c] += source[c];
-    else
-      std::memcpy(out, source, width * sizeof(float));
+    const float* source = row <= frame.rows() && frame_cols > 0 ? frame.row(row) : nullptr;
+    const std::size_t from = source != nullptr ? frame_cols : 0;
+    if (add) {
+      for (std::size_t c = 0; c < from; ++c) out[c] += source[c];
+    } else {
+      if (from > 0) std::memcpy(out, source, from * sizeof(float));
+      std::fill(out + from, out + width, 0.0f);
+    }
   }
 }
 
@@ -57,12 +64,11 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
   info.event_file = run.fln[99];
   info.start = Date{run.event_year, run.event_month, run.event_day};
   info.first_day = report.days.size();
-  const std::int32_t year_hours = run.event_year % 4 == 0 ? 8784 : 8760;
+  const std::int32_t year_hours = event_hours(run.event_year);
 
-  float time = 1.0f;
   std::int32_t jz = 0;
-  timer(run, jz, time, day_of_year);
-  open_event_files(reading, jz);
+  timer(run, jz, 1, day_of_year);
+  open_event_files(reading);
   info.warnings = reading.warnings;
 
   const auto total = static_cast<std::uint64_t>(reading.hourly.frames_in_file + reading.daily.frames_in_file +
@@ -76,41 +82,43 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
   const std::int32_t rows = report.rows;
   const std::int32_t cols = report.cols;
 
-  while (time <= static_cast<float>(year_hours)) {
-    const std::int32_t slot = jz % 24 == 0 ? 24 : jz % 24;
-    if (slot == 1) day_date = Date{run.clock.clock_year, run.clock.clock_month, run.clock.clock_day};
-    if (read_daily_frame(reading, jz)) {
-      copy_frame(run, rows, cols, grids.daily.data(), false);
+  for (std::int32_t hour = 1; hour <= year_hours; ++hour) {
+    const MergeHour at = merge_hour(jz);
+    const auto slot = static_cast<std::size_t>(at.slot);
+    if (at.day_start) day_date = Date{run.clock.clock_year, run.clock.clock_month, run.clock.clock_day};
+    if (const FrameRead daily = read_daily_frame(reading, jz)) {
+      copy_frame(*daily.values, rows, cols, grids.daily.data(), false);
       ++grids.daily_frames;
     }
-    FrameStamp stamp;
-    slot_filled[static_cast<std::size_t>(slot)] = read_hourly_frame(reading, jz, stamp);
-    if (slot_filled[static_cast<std::size_t>(slot)]) {
-      copy_frame(run, rows, cols, grids.hourly_sum.data(), true);
-      slot_stamp[static_cast<std::size_t>(slot)] = stamp;
+    const FrameRead hourly = read_hourly_frame(reading, jz);
+    slot_filled[slot] = static_cast<bool>(hourly);
+    if (hourly) {
+      copy_frame(*hourly.values, rows, cols, grids.hourly_sum.data(), true);
+      slot_stamp[slot] = hourly.stamp;
       ++grids.hourly_frames;
     }
 
-    if (slot == 24) {
+    if (at.day_end) {
       // vrenk wrote the day's output frames in the order of the hours, each stamped with
       // the stamp of the hourly frame it was made from.
       const bool output_available = reading.merged.has_frames_left();
       for (std::size_t h = 1; h <= 24; ++h) {
-        if (!slot_filled[h] || !read_output_frame(reading, slot_stamp[h])) continue;
-        copy_frame(run, rows, cols, grids.output_sum.data(), true);
+        if (!slot_filled[h]) continue;
+        const GridArray* output = read_output_frame(reading, slot_stamp[h]);
+        if (output == nullptr) continue;
+        copy_frame(*output, rows, cols, grids.output_sum.data(), true);
         ++grids.output_frames;
       }
       const bool truncated = output_available && reading.merged.state == OutputFileState::truncated;
       DayRecord day = finish_day(grids, report.cells, output_available, truncated);
       day.event = run.id;
-      day.day = jz / 24;
+      day.day = at.day;
       day.date = day_date;
       report.days.push_back(day);
       grids.clear();
     }
     progress.update(frames_done(reading));
-    time += 1.0f;
-    timer(run, jz, time, day_of_year);
+    timer(run, jz, hour + 1, day_of_year);
   }
   progress.finish();
 

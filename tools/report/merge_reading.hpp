@@ -1,15 +1,17 @@
 #pragma once
-// The report's only use of the project's r2c reader. The two inputs of an event are read
-// hour by hour exactly as vrenk reads them (one reader state, so the daily header read
-// last fixes the hour numbering of both files); the merged output is read with a reader
-// state of its own, so its frame numbered 1 cannot move the inputs' time reference, and
-// each output frame is looked for by the stamp of the hourly frame it was made from.
+// How the report reads a merge: the two inputs of an event hour by hour through the
+// program's own schedule (the same files in the same order, the same hour numbering, the
+// same frames skipped), and the merged output frame by frame through the r2c library, each
+// output frame looked for by the stamp of the hourly frame it was made from. A fault of a
+// file comes as `r2c_error`.
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "common/run_state.hpp"
-#include "gridio/r2c_reader_state.hpp"
+#include "gridio/r2c_reader.hpp"
+#include "r2c/r2c_reader.hpp"
 
 namespace vrenk::report {
 
@@ -34,22 +36,21 @@ struct OutputTally : FileTally {
   bool has_frames_left() const { return state == OutputFileState::reading && frames_read < frames_in_file; }
 };
 
-/// The reader's view of one run: the Run record (its console captured), the two reader
-/// states and the stamp each file's next frame carries.
+/// The reading of one run: the Run record that the program's readers use (its console
+/// captured), the inputs' reading state and the output file.
 struct MergeReading {
-  MergeReading() : run(console_text, no_keyboard) {}
+  MergeReading() : run(console_text, no_keyboard) { inputs.stop_run_on_error = false; }
   MergeReading(const MergeReading&) = delete;
   MergeReading& operator=(const MergeReading&) = delete;
 
-  std::ostringstream console_text;  // what the readers write to the console
+  std::ostringstream console_text;  // what the program's readers write to the console
   std::istringstream no_keyboard;   // a warning that waits for Enter goes on at once
   Run run;
   R2cReaderState inputs;
-  R2cReaderState output;
-  FrameStamp hourly_stamp, daily_stamp, output_stamp;
+  std::unique_ptr<R2cReader> output;
   FileTally hourly, daily;
   OutputTally merged;
-  std::string warnings;  // reader warnings of this event's header reads (grid mismatch, first frame)
+  std::string warnings;  // what the inputs' header reads warned about, one per line
 
   // What is being read, for the message when a reader stops: the role ("hourly input"),
   // the file, and where the console text of the current call starts.
@@ -62,15 +63,15 @@ struct MergeReading {
 std::string lines_of_current_call(MergeReading& reading);
 
 /// Opens the event's hourly and daily input (in that order, as vrenk does) and the output
-/// named in the file-name table. `hour` is the event's first hour number.
-void open_event_files(MergeReading& reading, std::int32_t hour);
+/// named in the file-name table.
+void open_event_files(MergeReading& reading);
 
-/// Reads the daily frame due at `hour`, if any, into `reading.run.inarray`.
-bool read_daily_frame(MergeReading& reading, std::int32_t hour);
-/// Reads the hourly frame due at `hour`, if any; `stamp` gets the stamp of the frame read.
-bool read_hourly_frame(MergeReading& reading, std::int32_t hour, FrameStamp& stamp);
-/// Reads the output's next frame when it carries `stamp`. A file that ends inside its last
-/// frame becomes `truncated`; any other bad frame stops like a bad input.
-bool read_output_frame(MergeReading& reading, const FrameStamp& stamp);
+/// The daily frame due at `hour`, if any.
+FrameRead read_daily_frame(MergeReading& reading, std::int32_t hour);
+/// The hourly frame due at `hour`, if any.
+FrameRead read_hourly_frame(MergeReading& reading, std::int32_t hour);
+/// The output's next frame when it carries `stamp`, else nothing. A file that ends inside
+/// its last frame becomes `truncated`; any other bad frame is an error like a bad input.
+const GridArray* read_output_frame(MergeReading& reading, const FrameStamp& stamp);
 
 }  // namespace vrenk::report

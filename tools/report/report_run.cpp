@@ -11,11 +11,12 @@
 #include <string>
 
 #include "common/fatal.hpp"
+#include "common/replaced_file.hpp"
 #include "csv_tables.hpp"
 #include "event_walk.hpp"
 #include "html_page.hpp"
+#include "r2c/r2c_error.hpp"
 #include "progress_bar.hpp"
-#include "replaced_file.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
 
@@ -30,21 +31,22 @@ void say(std::FILE* stream, const std::string& text) { std::fprintf(stream, "vre
 // Writes one file of the report under a temporary name and renames it into place.
 template <typename Write>
 bool write_report_file(const fs::path& folder, const char* name, Write write) {
-  tools::ReplacedFile file((folder / name).string());
+  ReplacedFile file((folder / name).string());
   {
-    std::ofstream out(file.temporary_path(), std::ios::binary);
+    std::ofstream out(file.path(), std::ios::binary);
     if (out) {
       write(out);
       out.close();
     }
     if (!out) {
-      say(stderr, "cannot write " + file.temporary_path() + ": " + std::strerror(errno));
+      say(stderr, "cannot write " + file.path() + ": " + std::strerror(errno));
       return false;
     }
   }
-  std::string error;
-  if (!file.commit(error)) {
-    say(stderr, error);
+  try {
+    file.commit();
+  } catch (const file_error& e) {
+    say(stderr, e.path + ": " + e.what());
     return false;
   }
   return true;
@@ -67,6 +69,15 @@ std::string summary_line(const SeasonReport& report, const fs::path& page) {
                      mean(s.output_total) + " mm, undistributed " + mean(s.undistributed) + " mm (" +
                      rounded(100 * s.share(), 1) + " %), grid means";
   return line + " -> " + page.string();
+}
+
+// What stopped the reading of an r2c file: the file and its role, then the error's lines
+// (for an input, the lines vrenk writes on the same input).
+std::string reading_error(const MergeReading& reading, const r2c_error& e) {
+  std::string text = std::string("cannot read the ") + reading.role + " " + e.file() + " (event " +
+                     std::to_string(reading.run.id) + "); the reader says:";
+  for (const std::string& line : e.lines()) text += "\n" + line;
+  return text;
 }
 
 }  // namespace
@@ -96,6 +107,9 @@ int run_report(const ReportOptions& options) {
                     (reading.file != nullptr ? " " + *reading.file : std::string()) + " (event " +
                     std::to_string(reading.run.id) + "); the reader says:");
     std::fputs(lines_of_current_call(reading).c_str(), stderr);
+    return 1;
+  } catch (const r2c_error& e) {
+    say(stderr, reading_error(reading, e));
     return 1;
   } catch (const file_error& e) {
     say(stderr, "the file " + e.path + " cannot be read: " + e.what());

@@ -1,5 +1,6 @@
-#include "gridio/r2c_writer_header.hpp"
+#include "r2c/r2c_writer_header.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,10 +49,25 @@ class HeaderLines {
     emit(line);
   }
 
-  void real_value(std::string_view label, float value) {
+  void real_value(std::string_view label, double value) {
     std::string line = pad_right(label, label_width);
-    append_fixed(line, static_cast<double>(value), 16, 6);
+    append_fixed(line, value, 16, 6);
     emit(line);
+  }
+
+  /// The shortest fixed-point text that reads back as the same double, right-aligned in
+  /// 16 columns (wider when it needs more).
+  void exact_value(std::string_view label, double value) {
+    char digits[400];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    emit(pad_right(label, label_width) + pad_left(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), 16));
+  }
+
+  void geometry_value(std::string_view label, double value, bool exact) {
+    if (exact)
+      exact_value(label, value);
+    else
+      real_value(label, value);
   }
 
   void emit(std::string_view line) { file_.line(line); }
@@ -82,9 +98,13 @@ bool projection_is(std::string_view projection, std::string_view name) {
 
 }  // namespace
 
-void write_r2c_header(Run& run, OutputFile& file, std::int32_t no_classes, const std::tm& now) {
-  const OutputHeader& h = run.out_header;
-  const R2cGeometry& g = run.geometry;
+std::string comment_line(const R2cWriterHeader::Comment& comment) {
+  std::string line = pad_right(comment.text, comment_length);
+  append_fixed(line, static_cast<double>(comment.value), 16, 7);
+  return line;
+}
+
+void write_r2c_header(const R2cWriterHeader& h, OutputFile& file) {
   HeaderLines out(file);
 
   out.text(std::string(40, '#'));
@@ -96,7 +116,7 @@ void write_r2c_header(Run& run, OutputFile& file, std::int32_t no_classes, const
   out.text(":Version                 2.1.23");
   out.text_value(":WrittenBy", h.writtenby, writtenby_length);
   out.integer_value(":Weight used", 0);
-  out.emit(creation_date_line(now));
+  out.emit(creation_date_line(h.creation_time));
   out.text("#");
   out.text("#" + std::string(39, '-'));
   out.text("#");
@@ -111,28 +131,22 @@ void write_r2c_header(Run& run, OutputFile& file, std::int32_t no_classes, const
     out.integer_value(":Zone", h.zone);
   }
   out.text("#");
-  out.real_value(":xOrigin", g.xorigin_temp);
-  out.real_value(":yOrigin", g.yorigin_temp);
+  out.geometry_value(":xOrigin", h.xorigin, h.exact_geometry);
+  out.geometry_value(":yOrigin", h.yorigin, h.exact_geometry);
   out.text("#");
   out.text_value(":SourceFile", h.sourcefile, sourcefile_length);
   out.text("#");
-  for (std::int32_t k = 1; k <= no_classes; ++k) out.emit(attribute_line(k));
+  for (std::int32_t k = 1; k <= h.classes; ++k) out.emit(attribute_line(k));
   out.text("#");
-  out.integer_value(":xCount", g.xcount_temp);
-  out.integer_value(":yCount", g.ycount_temp);
-  out.real_value(":xDelta", g.xdelta_temp);
-  out.real_value(":yDelta", g.ydelta_temp);
+  out.integer_value(":xCount", h.xcount);
+  out.integer_value(":yCount", h.ycount);
+  out.geometry_value(":xDelta", h.xdelta, h.exact_geometry);
+  out.geometry_value(":yDelta", h.ydelta, h.exact_geometry);
   out.text("#");
-  if (h.unitconversion != 0.0f) out.real_value(":UnitConversion", h.unitconversion);
-  const HeaderComments& c = run.comments;
-  if (c.hdrcomment_count > 0) {
+  if (h.unitconversion != 0.0f) out.real_value(":UnitConversion", static_cast<double>(h.unitconversion));
+  if (!h.comments.empty()) {
     out.text("#");
-    for (std::size_t i = 0; i < static_cast<std::size_t>(c.hdrcomment_count); ++i) {
-      std::string line = pad_right(c.hdrcomments[i], comment_length);
-      append_fixed(line, static_cast<double>(c.hdrcomment_values[i]), 16, 7);
-      out.emit(line);
-      if (run.debug_level > 0) run.console.line(line);
-    }
+    for (const R2cWriterHeader::Comment& comment : h.comments) out.emit(comment_line(comment));
   }
   out.text("#");
   out.text(":endHeader");

@@ -1,13 +1,13 @@
-#include "gridio/row_format_helper.hpp"
+#include "r2c/row_format_helper.hpp"
 
-#include <system_error>
 
 namespace vrenk {
 
 void format_block(const RowBlock& block) {
   for (std::int32_t k = 0; k < block.rows; ++k) {
     const auto index = static_cast<std::size_t>(k);
-    const float* values = block.count > 0 ? block.grid->row(block.first + k) : nullptr;
+    const float* values =
+        block.count > 0 ? block.cells + static_cast<std::size_t>(block.first - 1 + k) * block.stride : nullptr;
     block.overflow[index] = RowOverflow{};
     format_row(values, block.count, block.layout, block.out + index * block.row_bytes, block.overflow[index]);
   }
@@ -25,12 +25,7 @@ RowFormatHelper::~RowFormatHelper() {
 
 bool RowFormatHelper::start() {
   if (thread_.joinable()) return true;
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return thread_.start([this]() noexcept { run(); });
 }
 
 void RowFormatHelper::post(const RowBlock& block) {
@@ -47,7 +42,7 @@ void RowFormatHelper::wait() {
   posted_changed_.wait(lock, [this] { return !posted_; });
 }
 
-void RowFormatHelper::run() {
+void RowFormatHelper::run() noexcept {
   std::unique_lock lock(mutex_);
   for (;;) {
     posted_changed_.wait(lock, [this] { return posted_ || stopping_; });

@@ -1,10 +1,9 @@
-#include "gridio/r2c_header_parser.hpp"
+#include "r2c/r2c_header_parser.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/console.hpp"
 #include "common/free_line.hpp"
 #include "common/text.hpp"
 #include "event/free_format.hpp"
@@ -20,6 +19,7 @@ struct IntegerField {
 struct RealField {
   std::string_view keyword;
   float R2cHeader::*field;
+  double R2cHeader::Exact::*exact;  // the same value in 64 bits, or none
 };
 struct TextField {
   std::string_view keyword;
@@ -33,9 +33,12 @@ constexpr IntegerField integer_fields[] = {
     {":zone", &R2cHeader::zone},
 };
 constexpr RealField real_fields[] = {
-    {":xdelta", &R2cHeader::xdelta},   {":ydelta", &R2cHeader::ydelta},
-    {":xorigin", &R2cHeader::xorigin}, {":yorigin", &R2cHeader::yorigin},
-    {":angle", &R2cHeader::angle},     {":unitconversion", &R2cHeader::unitconversion},
+    {":xdelta", &R2cHeader::xdelta, &R2cHeader::Exact::xdelta},
+    {":ydelta", &R2cHeader::ydelta, &R2cHeader::Exact::ydelta},
+    {":xorigin", &R2cHeader::xorigin, &R2cHeader::Exact::xorigin},
+    {":yorigin", &R2cHeader::yorigin, &R2cHeader::Exact::yorigin},
+    {":angle", &R2cHeader::angle, nullptr},
+    {":unitconversion", &R2cHeader::unitconversion, nullptr},
 };
 constexpr TextField text_fields[] = {
     {":surveydate", &R2cHeader::surveydate, R2cHeader::text_length},
@@ -50,15 +53,15 @@ constexpr TextField text_fields[] = {
     {":ellipsoid", &R2cHeader::ellipsoid, R2cHeader::projection_length},
 };
 
-bool parse_file_type(std::string_view value, R2cHeader& header, Console& console) {
+bool parse_file_type(std::string_view value, R2cHeader& header, std::vector<std::string>& said) {
   std::string word;
   std::string rest;
   if (next_token(value, word, rest) == 0) return false;
   header.filetype = read_text(word, R2cHeader::filetype_length);
   // The file type word is compared as written: "R2C" is not an r2c file.
   if (header.filetype != "r2c") {
-    console.line("ERROR in file: ");
-    console.line(free_line("Expected: r2c Found: ", header.filetype));
+    said.emplace_back("ERROR in file: ");
+    said.push_back(free_line("Expected: r2c Found: ", header.filetype));
     return false;
   }
   std::string format;
@@ -71,17 +74,18 @@ bool parse_file_type(std::string_view value, R2cHeader& header, Console& console
   } else if (format_word == "binary") {
     header.fileformat = 1;
   } else {
-    console.line(" Stopped: invalid file format");
+    said.emplace_back(" Stopped: invalid file format");
     return false;
   }
   return true;
 }
 
-bool parse_attribute(std::string_view value, R2cHeader& header, const ValueSource& source) {
+bool parse_attribute(std::string_view value, R2cHeader& header, const LineSource& source,
+                     std::vector<std::string>& said, const R2cWarning& warning) {
   if (header.attributes.size() >= R2cHeader::max_attributes) {
     // The list has a fixed room; one warning tells that the rest is not kept.
-    if (header.attributes_dropped++ == 0)
-      source.console.line("WARNING: more than 1000 :AttributeName lines in " + std::string(source.file) +
+    if (header.attributes_dropped++ == 0 && warning)
+      warning("WARNING: more than 1000 :AttributeName lines in " + std::string(source.file) +
                           "; the extra ones are ignored");
     return true;
   }
@@ -89,7 +93,7 @@ bool parse_attribute(std::string_view value, R2cHeader& header, const ValueSourc
   std::string rest;
   if (next_token(value, word, rest) == 0) return false;
   if (!is_number(word)) {
-    source.console.line("Read '" + std::string(trim_right(word)) + "' but expected a number");
+    said.push_back("Read '" + std::string(trim_right(word)) + "' but expected a number");
     return false;
   }
   const std::int32_t number = integer_value(source, word);
@@ -103,7 +107,8 @@ bool parse_attribute(std::string_view value, R2cHeader& header, const ValueSourc
 
 }  // namespace
 
-bool parse_header_keyword(const KeywordLine& keyword_line, R2cHeader& header, const ValueSource& source) {
+bool parse_header_keyword(const KeywordLine& keyword_line, R2cHeader& header, const LineSource& source,
+                          std::vector<std::string>& said, const R2cWarning& warning) {
   const std::string& keyword = keyword_line.keyword;
   const std::string& value = keyword_line.value;
   std::string token;
@@ -118,6 +123,7 @@ bool parse_header_keyword(const KeywordLine& keyword_line, R2cHeader& header, co
     if (keyword != f.keyword) continue;
     if (next_token(value, token, rest) == 0) return false;
     header.*f.field = real_value(source, token);
+    if (f.exact != nullptr) header.exact.*f.exact = *read_double(token);  // the same number, checked above
     return true;
   }
   for (const TextField& f : text_fields) {
@@ -126,8 +132,8 @@ bool parse_header_keyword(const KeywordLine& keyword_line, R2cHeader& header, co
     header.*f.field = read_text(token, f.length);
     return true;
   }
-  if (keyword == ":filetype") return parse_file_type(value, header, source.console);
-  if (keyword == ":attributename") return parse_attribute(value, header, source);
+  if (keyword == ":filetype") return parse_file_type(value, header, said);
+  if (keyword == ":attributename") return parse_attribute(value, header, source, said, warning);
   return true;  // ":endheader" and keywords of other applications
 }
 

@@ -1,4 +1,4 @@
-#include "gridio/r2c_reader_rows.hpp"
+#include "r2c/frame_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 
 // Reads `rows` x `cols` from `text` into a grid of grid_rows x grid_cols filled with 9s.
 struct RowRead {
-  std::int32_t result;
+  std::int32_t result;  // the row that could not be read, 0 for none
+  RowFault fault;
   GridArray grid;
   std::string rest;  // the line after the frame's rows
 };
@@ -28,7 +29,8 @@ RowRead read_rows(const std::string& text, int rows, int cols, int grid_rows, in
   RowRead out;
   out.grid.create(grid_rows, grid_cols);
   std::fill(out.grid.cells().begin(), out.grid.cells().end(), 9.0f);
-  out.result = read_frame_rows(reader, out.grid, rows, cols);
+  out.fault = read_frame_rows(reader, out.grid, rows, cols);
+  out.result = out.fault.row;
   std::string_view line;
   if (out.result == 0 && reader.next(line)) out.rest = line;
   return out;
@@ -58,23 +60,34 @@ TEST(r2c_reader_rows, rows_fill_the_file_grid_and_zero_the_rest) {
   }
 }
 
-TEST(r2c_reader_rows, failing_row_is_reported) {
+TEST(r2c_reader_rows, failing_row_is_reported_with_its_value_and_text) {
   struct Case {
     std::string name;
     std::string text;
     int expected_row;
+    std::int64_t value;      // of the row, from 1
+    std::string bad;         // the text that is no number; empty at the end of the file
+    std::uint64_t offset;    // where its line begins
   };
   const Case cases[] = {
-      {"end of file in row 1", "", 1},
-      {"end of file in row 3", "1 2\n3 4\n5\n", 3},
-      {"letters", "1 2\n3 x\n", 2},
-      {"CR inside a line", "1\r2\n3 4\n", 1},
-      {"sign alone", "- 1\n3 4\n", 1},
-      {"exponent without digits", "1 2E\n3 4\n", 1},
+      {"end of file in row 1", "", 1, 1, "", 0},
+      {"end of file in row 3", "1 2\n3 4\n5\n", 3, 2, "", 0},
+      {"letters", "1 2\n3 x\n", 2, 2, "x", 4},
+      {"CR inside a line", "1\r2\n3 4\n", 1, 1, "1\r2", 0},
+      {"sign alone", "- 1\n3 4\n", 1, 1, "-", 0},
+      {"exponent without digits", "1 2E\n3 4\n", 1, 2, "2E", 0},
+      {"value on a continued line", "1 2\n3\n**,4\n", 2, 2, "**", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(read_rows(c.text, 3, 2, 3, 2).result, c.expected_row);
+    const RowFault fault = read_rows(c.text, 3, 2, 3, 2).fault;
+    EXPECT_EQ(fault.row, c.expected_row);
+    EXPECT_EQ(fault.value, c.value);
+    EXPECT_EQ(fault.at_end, c.bad.empty());
+    EXPECT_EQ(fault.text, c.bad);
+    if (!fault.at_end) {
+      EXPECT_EQ(fault.line_offset, c.offset);
+    }
   }
 }
 

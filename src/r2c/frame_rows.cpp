@@ -1,4 +1,4 @@
-#include "gridio/r2c_reader_rows.hpp"
+#include "r2c/frame_rows.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,8 +44,9 @@ struct DryCellText {
   }
 };
 
-// Reads values of one line into out[col ..]; false at a text that is not a number.
-inline bool read_values(std::string_view line, float* out, std::int32_t& col, std::int32_t cols) {
+// Reads values of one line into out[col ..]; false at a text that is not a number, which
+// then begins at `bad`.
+inline bool read_values(std::string_view line, float* out, std::int32_t& col, std::int32_t cols, const char*& bad) {
   const char* p = line.data();
   const char* const end = p + line.size();
   DryCellText dry;
@@ -71,7 +72,10 @@ inline bool read_values(std::string_view line, float* out, std::int32_t& col, st
     }
     float value = 0;
     const char* next = parse_real_prefix(p, end, value);
-    if (next == nullptr || (next != end && !is_separator(*next))) return false;
+    if (next == nullptr || (next != end && !is_separator(*next))) {
+      bad = p;
+      return false;
+    }
     out[col++] = value;
     p = next;
   }
@@ -80,7 +84,27 @@ inline bool read_values(std::string_view line, float* out, std::int32_t& col, st
 
 }  // namespace
 
-std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols) {
+namespace {
+
+[[gnu::noinline]] RowFault row_fault(const LineReader& reader, std::string_view line, const char* bad,
+                                     std::int32_t row, std::int32_t col) {
+  RowFault fault;
+  fault.row = row;
+  fault.value = std::int64_t{col} + 1;
+  fault.at_end = bad == nullptr;
+  if (bad != nullptr) {
+    fault.line_offset = reader.line_offset();
+    const char* end = line.data() + line.size();
+    const char* stop = bad;
+    while (stop != end && !is_separator(*stop)) ++stop;
+    fault.text.assign(bad, stop);
+  }
+  return fault;
+}
+
+}  // namespace
+
+RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols) {
   const std::size_t width = static_cast<std::size_t>(grid.cols());
   std::string_view line;
   for (std::int32_t row = 1; row <= rows; ++row) {
@@ -88,7 +112,9 @@ std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t r
     std::int32_t col = 0;
     // A row starts on a new line even when it has no values.
     do {
-      if (!reader.next(line) || !read_values(line, out, col, cols)) return row;
+      const char* bad = nullptr;
+      if (!reader.next(line)) return row_fault(reader, line, nullptr, row, col);
+      if (!read_values(line, out, col, cols, bad)) return row_fault(reader, line, bad, row, col);
     } while (col < cols);
     std::fill(out + cols, out + width, 0.0f);
   }
@@ -96,7 +122,7 @@ std::int32_t read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t r
   float* const cells = grid.cells().data();
   std::fill(cells + static_cast<std::size_t>(std::max(rows, 0)) * width,
             cells + static_cast<std::size_t>(grid.rows()) * width, 0.0f);
-  return 0;
+  return {};
 }
 
 bool next_frame_line(LineReader& reader, std::string& line, std::string& keyword, std::string& value) {

@@ -5,30 +5,42 @@
 #include <string>
 #include <vector>
 
-#include "common/console.hpp"
-#include "common/fatal.hpp"
 #include "event/keyword_line.hpp"
-#include "gridio/r2c_format.hpp"
-#include "gridio/r2c_header_parser.hpp"
-#include "gridio/time_stamp.hpp"
+#include "r2c/frame_line.hpp"
+#include "r2c/r2c_error.hpp"
+#include "r2c/r2c_header_parser.hpp"
 #include "support/test_support.hpp"
 
 namespace vrenk {
 namespace {
 
-// A console whose lines are kept for comparison.
-struct CapturedConsole {
-  std::ostringstream out;
-  std::istringstream in;
-  Console console{out, in};
-  std::vector<std::string> lines() const { return test::split_lines(out.str()); }
+// What the parser says: its own message lines and its warnings, in order.
+struct Said {
+  std::vector<std::string> said;
+  R2cWarning warning = [this](std::string_view line) { said.emplace_back(line); };
+  const std::vector<std::string>& lines() const { return said; }
 };
 
 // Feeds one header line through the same preparation as the reader.
-bool apply(std::string line, R2cHeader& header, Console& console) {
+bool apply(std::string line, R2cHeader& header, Said& said) {
   KeywordLine keyword_line;
   EXPECT_TRUE(parse_keyword_line(line, keyword_line)) << line;
-  return parse_header_keyword(keyword_line, header, ValueSource{console, "h.r2c", line});
+  return parse_header_keyword(keyword_line, header, LineSource{"h.r2c", line, 7}, said.said, said.warning);
+}
+
+// The lines of the error that `call` throws, after checking what it names.
+template <typename Call>
+std::vector<std::string> error_lines(Call call, const std::string& token, std::int64_t line_number) {
+  try {
+    call();
+  } catch (const r2c_error& e) {
+    EXPECT_EQ(e.code(), r2c_error::kind::bad_value);
+    EXPECT_EQ(e.text(), token);
+    EXPECT_EQ(e.line_number(), line_number);
+    return e.lines();
+  }
+  ADD_FAILURE() << "no r2c_error";
+  return {};
 }
 
 TEST(r2c_header_parser, keywords_set_their_fields) {
@@ -81,9 +93,9 @@ TEST(r2c_header_parser, keywords_set_their_fields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CapturedConsole console;
+    Said console;
     R2cHeader header;
-    EXPECT_TRUE(apply(c.line, header, console.console));
+    EXPECT_TRUE(apply(c.line, header, console));
     EXPECT_EQ(c.field(header), c.expected);
     EXPECT_TRUE(console.lines().empty());
   }
@@ -92,9 +104,9 @@ TEST(r2c_header_parser, keywords_set_their_fields) {
 TEST(r2c_header_parser, unknown_keywords_are_ignored_silently) {
   for (const std::string line : {":SourceFile data\\hourly.r2c", ":Weight used 0", ":endHeader", ":Frame 1 1"}) {
     SCOPED_TRACE(line);
-    CapturedConsole console;
+    Said console;
     R2cHeader header;
-    EXPECT_TRUE(apply(line, header, console.console));
+    EXPECT_TRUE(apply(line, header, console));
     EXPECT_TRUE(console.lines().empty());
     const R2cHeader fresh;
     EXPECT_EQ(header.name, fresh.name);
@@ -123,14 +135,14 @@ TEST(r2c_header_parser, parse_errors_write_their_lines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CapturedConsole console;
+    Said console;
     R2cHeader header;
-    EXPECT_FALSE(apply(c.line, header, console.console));
+    EXPECT_FALSE(apply(c.line, header, console));
     EXPECT_EQ(console.lines(), c.console);
   }
 }
 
-TEST(r2c_header_parser, values_that_are_not_numbers_stop_the_run) {
+TEST(r2c_header_parser, values_that_are_not_numbers_are_errors_naming_line_and_token) {
   struct Case {
     std::string line;
     std::string token;
@@ -147,20 +159,20 @@ TEST(r2c_header_parser, values_that_are_not_numbers_stop_the_run) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CapturedConsole console;
+    Said console;
     R2cHeader header;
-    EXPECT_THROW(apply(c.line, header, console.console), fatal_stop);
     const std::vector<std::string> expected = {"ERROR: '" + c.token + "' is not " + c.expected, "   in line: " + c.line,
                                                "FILE=h.r2c", "Program aborted: bad value in input file"};
-    EXPECT_EQ(console.lines(), expected);
+    EXPECT_EQ(error_lines([&] { apply(c.line, header, console); }, c.token, 7), expected);
+    EXPECT_TRUE(console.lines().empty());
   }
 }
 
 TEST(r2c_header_parser, attribute_list_keeps_1000_entries_and_warns_once) {
-  CapturedConsole console;
+  Said console;
   R2cHeader header;
   for (int k = 1; k <= 1003; ++k)
-    ASSERT_TRUE(apply(":AttributeName " + std::to_string(k) + " Class", header, console.console));
+    ASSERT_TRUE(apply(":AttributeName " + std::to_string(k) + " Class", header, console));
   EXPECT_EQ(header.attribute_count, 1000);
   ASSERT_EQ(header.attributes.size(), 1000u);
   EXPECT_EQ(header.attributes.back().number, 1000);
@@ -192,11 +204,10 @@ TEST(time_stamp, stamps_give_date_and_hour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stamp);
-    CapturedConsole console;
     FrameHeader frame;
     frame.year = 1999;
     frame.month = frame.day = frame.hour = 9;
-    const bool ok = parse_time_stamp(c.stamp, frame, ValueSource{console.console, "f.r2c", "line"});
+    const bool ok = parse_time_stamp(c.stamp, frame, LineSource{"f.r2c", "line"});
     EXPECT_EQ(ok, c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(frame.year, c.year);
@@ -223,9 +234,8 @@ TEST(time_stamp, frame_lines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    CapturedConsole console;
     FrameHeader frame;
-    EXPECT_EQ(parse_frame_line(c.value, frame, ValueSource{console.console, "f.r2c", "line"}), c.ok);
+    EXPECT_EQ(parse_frame_line(c.value, frame, LineSource{"f.r2c", "line"}), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(frame.frame_number, c.frame_number);
     EXPECT_EQ(frame.step_number, c.step_number);
@@ -234,7 +244,7 @@ TEST(time_stamp, frame_lines) {
   }
 }
 
-TEST(time_stamp, pieces_that_are_not_integers_stop_the_run) {
+TEST(time_stamp, pieces_that_are_not_integers_are_errors_naming_line_and_token) {
   struct Case {
     std::string value;
     std::string token;
@@ -249,53 +259,12 @@ TEST(time_stamp, pieces_that_are_not_integers_stop_the_run) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    CapturedConsole console;
     FrameHeader frame;
     const std::string line = ":Frame " + c.value;
-    EXPECT_THROW(parse_frame_line(c.value, frame, ValueSource{console.console, "f.r2c", line}), fatal_stop);
     const std::vector<std::string> expected = {"ERROR: '" + c.token + "' is not an integer", "   in line: " + line,
                                                "FILE=f.r2c", "Program aborted: bad value in input file"};
-    EXPECT_EQ(console.lines(), expected);
-  }
-}
-
-TEST(time_stamp, julian_day_and_hour_numbers) {
-  struct Case {
-    std::int64_t year, month, day, expected;
-  };
-  const Case cases[] = {
-      {2000, 1, 1, 2451545}, {1970, 1, 1, 2440588}, {2018, 1, 5, 2458124},
-      {2016, 3, 1, 2457449}, {2016, 2, 29, 2457448}, {1, 1, 1, 1721426},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.month) + "/" + std::to_string(c.day));
-    EXPECT_EQ(julian_day(c.year, c.month, c.day), c.expected);
-  }
-  // Absurd years stay exact: a common year still has 365 days.
-  EXPECT_EQ(julian_day(2147483647, 12, 31) - julian_day(2147483647, 1, 1), 364);
-  EXPECT_EQ(julian_day(2147483644, 12, 31) - julian_day(2147483644, 1, 1), 365);
-
-  const std::int64_t ref_day = julian_day(2018, 1, 1);
-  struct Hour {
-    FrameHeader frame;
-    std::int64_t expected;
-  };
-  const auto at = [](int y, int m, int d, int h) {
-    FrameHeader f;
-    f.year = y;
-    f.month = m;
-    f.day = d;
-    f.hour = h;
-    return f;
-  };
-  const Hour hours[] = {
-      {at(2018, 1, 1, 12), 1},  {at(2018, 1, 2, 12), 25},  {at(2018, 1, 3, 12), 49},
-      {at(2018, 1, 1, 13), 2},  {at(2018, 1, 1, 11), 0},   {at(2017, 12, 31, 12), -23},
-      {at(2018, 3, 1, 12), 1417},
-  };
-  for (const Hour& h : hours) {
-    SCOPED_TRACE(h.expected);
-    EXPECT_EQ(hour_number(h.frame, ref_day, 12), h.expected);
+    EXPECT_EQ(error_lines([&] { parse_frame_line(c.value, frame, LineSource{"f.r2c", line, 12}); }, c.token, 12),
+              expected);
   }
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// The in-memory records of an r2c file as the reader sees it: `r2c_header` holds what
-// the header keywords say, `frame_header` what a ":Frame" line says.
+// The records of an r2c file as a reader sees it: `R2cHeader` holds what the header
+// keywords say, `FrameHeader` what a ":Frame" line says.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace vrenk {
+#include "common/frame_stamp.hpp"
 
-class Console;
+namespace vrenk {
 
 /// One ":AttributeName" entry of a header.
 struct R2cAttribute {
@@ -17,8 +16,8 @@ struct R2cAttribute {
   std::int32_t number = 0;
 };
 
-/// `r2c_header`: every field at its default until a header keyword sets it. Texts are
-/// kept without trailing blanks and cut to their field lengths (below).
+/// Every field at its default until a header keyword sets it. Texts are kept without
+/// trailing blanks and cut to their field lengths (below).
 struct R2cHeader {
   static constexpr std::size_t max_attributes = 1000;
   static constexpr std::size_t filetype_length = 8;
@@ -43,16 +42,22 @@ struct R2cHeader {
   std::string ellipsoid = "Unknown";
   std::int32_t zone = 0;
   std::int32_t xcount = 0, ycount = 0;
-  float xdelta = 0, ydelta = 0, xorigin = 0, yorigin = 0;
+  float xdelta = 0, ydelta = 0, xorigin = 0, yorigin = 0;  // as the suite holds them: 32 bits
   float angle = 0;
   float unitconversion = 1.0f;
-  std::int32_t frame_count = 0;  // ":Frame" lines found by the reader's scan
+  std::int32_t frame_count = 0;  // ":Frame" lines found by the frame count scan
   std::string surveydate = "Unknown";
   std::string surveytime = "Unknown";
+
+  /// The origin and cell size with every digit the header gives, for a caller that needs
+  /// more than 32 bits (cell centres of a fine grid far from its origin).
+  struct Exact {
+    double xorigin = 0, yorigin = 0, xdelta = 0, ydelta = 0;
+  } exact;
 };
 
-/// `frame_header`: what the last ":Frame" line parsed said. A parse sets only the fields
-/// it finds, so a stamp without a date keeps the date the record held.
+/// What the last ":Frame" line parsed said. A parse sets only the fields it finds, so a
+/// stamp without a date keeps the date the record held.
 struct FrameHeader {
   std::int32_t year = 0, month = 0, day = 0, hour = 0;
   std::int32_t minute = 0, second = 0, fraction = 0;
@@ -60,18 +65,7 @@ struct FrameHeader {
 
   /// Year to fraction back to 0 (the frame and step numbers stay).
   void reset_time() { year = month = day = hour = minute = second = fraction = 0; }
+  FrameStamp stamp() const { return FrameStamp{year, month, day, hour}; }
 };
-
-/// Where a value being converted came from, for the message when it is not a number.
-struct ValueSource {
-  Console& console;
-  std::string_view file;  // the file name as it stands in the file-name table
-  std::string_view line;  // the line holding the value
-};
-
-/// Converts a token as a free-format integer or real; a token that is not one stops the run
-/// with a message naming the file, the line and the token.
-std::int32_t integer_value(const ValueSource& source, std::string_view token);
-float real_value(const ValueSource& source, std::string_view token);
 
 }  // namespace vrenk

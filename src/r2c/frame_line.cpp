@@ -1,4 +1,4 @@
-#include "gridio/time_stamp.hpp"
+#include "r2c/frame_line.hpp"
 
 #include <string>
 
@@ -26,7 +26,7 @@ bool take_piece(std::string_view& text, std::string_view separators, std::string
 
 }  // namespace
 
-bool parse_time_stamp(std::string_view stamp, FrameHeader& frame, const ValueSource& source) {
+bool parse_time_stamp(std::string_view stamp, FrameHeader& frame, const LineSource& source) {
   std::string_view rest = stamp;
   std::string_view piece;
   if (rest.find('/') != std::string_view::npos) {
@@ -44,7 +44,7 @@ bool parse_time_stamp(std::string_view stamp, FrameHeader& frame, const ValueSou
   return true;
 }
 
-bool parse_frame_line(std::string_view value, FrameHeader& frame, const ValueSource& source) {
+bool parse_frame_line(std::string_view value, FrameHeader& frame, const LineSource& source) {
   std::string token;
   std::string rest;
   if (next_token(value, token, rest) == 0) return false;
@@ -54,16 +54,6 @@ bool parse_frame_line(std::string_view value, FrameHeader& frame, const ValueSou
   frame.step_number = integer_value(source, token);
   if (next_token(after_step, token, rest) == 0) return false;
   return parse_time_stamp(token, frame, source);
-}
-
-std::int64_t julian_day(std::int64_t year, std::int64_t month, std::int64_t day) {
-  const std::int64_t a = (month - 14) / 12;  // -1 for January and February, else 0
-  return 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 - 3 * ((year + 4900 + a) / 100) / 4 + day -
-         32075;
-}
-
-std::int64_t hour_number(const FrameHeader& frame, std::int64_t ref_day, std::int64_t ref_hour) {
-  return 24 * (julian_day(frame.year, frame.month, frame.day) - ref_day) + (frame.hour - ref_hour) + 1;
 }
 
 }  // namespace vrenk

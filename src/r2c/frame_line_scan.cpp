@@ -1,7 +1,6 @@
-#include "gridio/frame_line_scan.hpp"
+#include "r2c/frame_line_scan.hpp"
 
 #include <new>
-#include <system_error>
 
 #include "common/fatal.hpp"
 #include "common/line_reader.hpp"
@@ -20,12 +19,7 @@ bool FrameLineScan::start(const std::string& path, std::uint64_t from) {
   from_ = from;
   found_ = FrameLinesFound{};
   cancel_ = false;
-  try {
-    thread_ = std::thread([this] { scan(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return thread_.start([this]() noexcept { scan(); });
 }
 
 FrameLinesFound& FrameLineScan::finish() {
@@ -33,7 +27,7 @@ FrameLinesFound& FrameLineScan::finish() {
   return found_;
 }
 
-void FrameLineScan::scan() {
+void FrameLineScan::scan() noexcept {
   try {
     LineReader file;
     int error_code = 0;
@@ -64,7 +58,7 @@ void FrameLineScan::scan() {
       found_.read_failed = true;
     }
     found_.usable = !cancel_;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // no memory for the texts: the caller scans this part itself
     found_ = FrameLinesFound{};
   }
 }

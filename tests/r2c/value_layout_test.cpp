@@ -1,4 +1,4 @@
-#include "gridio/r2c_writer_values.hpp"
+#include "r2c/value_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "common/worker_thread.hpp"
 
 namespace vrenk {
 
@@ -56,13 +57,13 @@ class FrameLineScan {
   FrameLinesFound& finish();
 
  private:
-  void scan();
+  void scan() noexcept;
 
   std::string path_;
   std::uint64_t from_ = 0;
   FrameLinesFound found_;
   std::atomic<bool> cancel_{false};
-  std::thread thread_;
+  WorkerThread thread_;  // last: joined before the members it uses go
 };
 
 }  // namespace vrenk

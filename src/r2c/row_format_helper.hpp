@@ -9,17 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
-#include "common/grid_array.hpp"
-#include "gridio/r2c_writer_values.hpp"
+#include "common/worker_thread.hpp"
+#include "r2c/value_layout.hpp"
 
 namespace vrenk {
 
 /// Rows `first` .. `first + rows - 1` of a grid, formatted to fixed places: row `first + k`
 /// at `out + k * row_bytes`, with what did not fit in `overflow[k]`.
 struct RowBlock {
-  const GridArray* grid = nullptr;
+  const float* cells = nullptr;  // row 1 of the grid; row r begins at cells + (r - 1) * stride
+  std::size_t stride = 0;
   std::int32_t first = 1;
   std::int32_t rows = 0;
   std::size_t count = 0;  // values of each row
@@ -50,14 +50,14 @@ class RowFormatHelper {
   void wait();
 
  private:
-  void run();
+  void run() noexcept;
 
   RowBlock block_;
   bool posted_ = false;  // a block is waiting or being formatted
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable posted_changed_;
-  std::thread thread_;
+  WorkerThread thread_;  // last: joined before the members it uses go
 };
 
 }  // namespace vrenk

@@ -1,0 +1,52 @@
+#include "gridio/frame_hours.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vrenk {
+namespace {
+
+TEST(frame_hours, julian_day_and_hour_numbers) {
+  struct Case {
+    std::int64_t year, month, day, expected;
+  };
+  const Case cases[] = {
+      {2000, 1, 1, 2451545}, {1970, 1, 1, 2440588}, {2018, 1, 5, 2458124},
+      {2016, 3, 1, 2457449}, {2016, 2, 29, 2457448}, {1, 1, 1, 1721426},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.month) + "/" + std::to_string(c.day));
+    EXPECT_EQ(julian_day(c.year, c.month, c.day), c.expected);
+  }
+  // Absurd years stay exact: a common year still has 365 days.
+  EXPECT_EQ(julian_day(2147483647, 12, 31) - julian_day(2147483647, 1, 1), 364);
+  EXPECT_EQ(julian_day(2147483644, 12, 31) - julian_day(2147483644, 1, 1), 365);
+
+  const std::int64_t ref_day = julian_day(2018, 1, 1);
+  struct Hour {
+    FrameHeader frame;
+    std::int64_t expected;
+  };
+  const auto at = [](int y, int m, int d, int h) {
+    FrameHeader f;
+    f.year = y;
+    f.month = m;
+    f.day = d;
+    f.hour = h;
+    return f;
+  };
+  const Hour hours[] = {
+      {at(2018, 1, 1, 12), 1},  {at(2018, 1, 2, 12), 25},  {at(2018, 1, 3, 12), 49},
+      {at(2018, 1, 1, 13), 2},  {at(2018, 1, 1, 11), 0},   {at(2017, 12, 31, 12), -23},
+      {at(2018, 3, 1, 12), 1417},
+  };
+  for (const Hour& h : hours) {
+    SCOPED_TRACE(h.expected);
+    EXPECT_EQ(hour_number(h.frame, ref_day, 12), h.expected);
+  }
+}
+
+}  // namespace
+}  // namespace vrenk
