@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "common/number_parse.hpp"
@@ -44,11 +45,9 @@ struct DryCellText {
   }
 };
 
-// Reads values of one line into out[col ..]; false at a text that is not a number, which
-// then begins at `bad`.
-inline bool read_values(std::string_view line, float* out, std::int32_t& col, std::int32_t cols, const char*& bad) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+// Reads values from p on into out[col ..]; false at a text that is not a number, at which
+// p then stands.
+inline bool read_values(const char*& p, const char* const end, float* out, std::int32_t& col, std::int32_t cols) {
   DryCellText dry;
   while (col < cols) {
     while (col < cols && dry.at(p, end)) {
@@ -72,13 +71,26 @@ inline bool read_values(std::string_view line, float* out, std::int32_t& col, st
     }
     float value = 0;
     const char* next = parse_real_prefix(p, end, value);
-    if (next == nullptr || (next != end && !is_separator(*next))) {
-      bad = p;
-      return false;
-    }
+    if (next == nullptr || (next != end && !is_separator(*next))) return false;
     out[col++] = value;
     p = next;
   }
+  return true;
+}
+
+// A field of asterisks (a value that did not fit when it was written) at p: taken as NaN
+// and counted. False for any other text.
+[[gnu::noinline]] bool take_asterisks(const char*& p, const char* end, float* out, std::int32_t& col,
+                                      std::int32_t row, AsteriskFields& asterisks) {
+  const char* q = p;
+  while (q != end && *q == '*') ++q;
+  if (q == p || (q != end && !is_separator(*q))) return false;
+  out[col++] = std::numeric_limits<float>::quiet_NaN();
+  if (asterisks.count++ == 0) {
+    asterisks.first_row = row;
+    asterisks.first_value = col;
+  }
+  p = q;
   return true;
 }
 
@@ -104,7 +116,8 @@ namespace {
 
 }  // namespace
 
-RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols) {
+RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols,
+                         AsteriskFields* asterisks) {
   const std::size_t width = static_cast<std::size_t>(grid.cols());
   std::string_view line;
   for (std::int32_t row = 1; row <= rows; ++row) {
@@ -112,9 +125,12 @@ RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows,
     std::int32_t col = 0;
     // A row starts on a new line even when it has no values.
     do {
-      const char* bad = nullptr;
       if (!reader.next(line)) return row_fault(reader, line, nullptr, row, col);
-      if (!read_values(line, out, col, cols, bad)) return row_fault(reader, line, bad, row, col);
+      const char* p = line.data();
+      const char* const end = p + line.size();
+      while (!read_values(p, end, out, col, cols))
+        if (asterisks == nullptr || !take_asterisks(p, end, out, col, row, *asterisks))
+          return row_fault(reader, line, p, row, col);
     } while (col < cols);
     std::fill(out + cols, out + width, 0.0f);
   }

@@ -18,13 +18,23 @@ struct RowFault {
   explicit operator bool() const { return row != 0; }
 };
 
+/// Fields of asterisks met in a frame: values that did not fit their field when the file
+/// was written.
+struct AsteriskFields {
+  std::int64_t count = 0;
+  std::int32_t first_row = 0;    // where the first one is: its row, from 1
+  std::int64_t first_value = 0;  // ... and its value of the row, from 1
+};
+
 /// Reads `rows` rows of `cols` values into rows 1 .. `rows`, columns 1 .. `cols` of `grid`
 /// (which must be at least that large) and sets every other cell of `grid` to 0. Each row
 /// begins on a new line and may continue over further lines; values are separated by
 /// blanks, tabs or commas; values after the last column on a row's last line are ignored.
 /// Returns where the rows could not be read (a value that is not a number, or the end of
-/// the file), or no fault.
-RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols);
+/// the file), or no fault. With `asterisks`, a field of asterisks is read as NaN and counted
+/// there instead of being a fault.
+RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols,
+                         AsteriskFields* asterisks = nullptr);
 
 /// Reads on to the next frame line after a frame's rows: a line that begins with ':' in its
 /// first column and whose first word is ":Frame" in any case. True with that line (cut to

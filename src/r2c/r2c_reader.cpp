@@ -250,7 +250,9 @@ void R2cReader::row_error(const RowFault& fault, std::int64_t frame) const {
 // frame it belongs to.
 bool R2cReader::read_ahead(std::size_t index, FrameAhead& frame) {
   if (ahead_ended_) return false;
-  if (const RowFault fault = read_frame_rows(file_, frame.values, rows_, cols_))
+  frame.asterisks = AsteriskFields{};
+  if (const RowFault fault =
+          read_frame_rows(file_, frame.values, rows_, cols_, options_.asterisks_as_nan ? &frame.asterisks : nullptr))
     row_error(fault, static_cast<std::int64_t>(index) + 1);
   frame.next_found = next_frame_line(file_, frame.next_line, ahead_keyword_, ahead_value_);
   frame.next_offset = file_.line_offset();
@@ -286,6 +288,7 @@ R2cFrame R2cReader::read_next() {
     FrameAhead* frame = ahead_.next();
     if (frame == nullptr) throw std::logic_error("R2cReader::next: the frames read ahead ended early in " + name_);
     read.values = &frame->values;
+    read.asterisks = frame->asterisks;
     next_found = frame->next_found;
     if (next_found) {
       line_ = frame->next_line;
@@ -293,7 +296,9 @@ R2cFrame R2cReader::read_next() {
       next_offset = frame->next_offset;
     }
   } else {
-    if (const RowFault fault = read_frame_rows(file_, frame_values_, rows_, cols_)) row_error(fault, read.number);
+    if (const RowFault fault = read_frame_rows(file_, frame_values_, rows_, cols_,
+                                               options_.asterisks_as_nan ? &read.asterisks : nullptr))
+      row_error(fault, read.number);
     read.values = &frame_values_;
     next_found = next_frame_line(file_, line_, keyword_line_.keyword, keyword_line_.value);
     next_offset = file_.line_offset();

@@ -48,6 +48,9 @@ struct R2cReadOptions {
   std::int32_t buffered_rows = 0, buffered_cols = 0;
   /// Receives warnings about the header as they arise.
   R2cWarning warning;
+  /// Whether a field of asterisks (a value that did not fit when the file was written) is
+  /// read as NaN and counted with its frame, instead of being a fault of the row.
+  bool asterisks_as_nan = false;
 };
 
 /// What the frame count found.
@@ -64,6 +67,8 @@ struct R2cFrame {
   /// cells for others of the same size (`GridArray::swap_cells`): the reader fills them
   /// anew for a later frame.
   GridArray* values = nullptr;
+  /// Fields of asterisks in the frame, read as NaN (with `asterisks_as_nan`).
+  AsteriskFields asterisks;
 };
 
 class R2cReader {
@@ -106,6 +111,7 @@ class R2cReader {
     bool next_found = false;   // a frame line follows: `next_line`, at `next_offset`
     std::string next_line;     // cut to the line capacity
     std::uint64_t next_offset = 0;
+    AsteriskFields asterisks;
   };
 
   R2cFrame read_next();
