@@ -27,10 +27,12 @@ std::vector<std::string> unable_to_open(const std::string& name, int ios) {
           "in write_r2c @ L83"};
 }
 
-std::vector<std::string> output_over(const std::string& output, const std::string& other) {
-  return {
-      "writing the header in " + output, "ERROR: the output file " + output + " is the file " + other + " of this run",
-      "Creating it would destroy that file", "Program aborted in vrenk: the output file names another file of the run"};
+std::vector<std::string> output_over(const std::string& output, const std::string& other,
+                                     const std::string& written_as = {}) {
+  return {"writing the header in " + output,
+          "ERROR: the output file " + (written_as.empty() ? output : written_as) + " is the file " + other +
+              " of this run",
+          "Creating it would destroy that file", "Program aborted in vrenk: the output file names another file of the run"};
 }
 
 // The file still holds what it held, not an output header.
@@ -76,6 +78,24 @@ TEST(bad_output, every_stop_ends_with_its_message_and_a_complete_debug_log) {
       {"output names the debug log", output_named("debug/vrenk_debug.txt"),
        output_over("debug/vrenk_debug.txt", "debug/vrenk_debug.txt"), test::pdl_read_end(), 1,
        kept("debug/vrenk_debug.txt")},
+      // The output is written under its name followed by ".partial" until it is complete: an
+      // input that is that file, by its name or through a link, would be destroyed while it
+      // is read.
+      {"an input is the output's temporary file",
+       [](FixtureProject& p) {
+         std::filesystem::rename(p.path() / "radcl/hourly_met.r2c", p.path() / "radcl/merged_met.r2c.partial");
+         p.write_event(2018, 1, 1, ":griddedhourlyprecip radcl/merged_met.r2c.partial\n");
+       },
+       output_over("radcl/merged_met.r2c", "radcl/merged_met.r2c.partial", "radcl/merged_met.r2c.partial"),
+       test::pdl_read_end(), 1,
+       kept("radcl/merged_met.r2c.partial")},
+      {"an input is linked to the output's temporary file",
+       [](FixtureProject& p) {
+         std::filesystem::create_symlink("daily_met.r2c", p.path() / "radcl/merged_met.r2c.partial");
+       },
+       output_over("radcl/merged_met.r2c", "radcl/daily_met.r2c", "radcl/merged_met.r2c.partial"),
+       test::pdl_read_end(), 1,
+       kept("radcl/daily_met.r2c")},
   };
   for (const RunCase& run_case : cases) test::expect_run(run_case);
 }
