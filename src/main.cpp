@@ -6,9 +6,12 @@
 
 int main() {
   vrenk::RunOptions options;
-  // VRENK_THREADS=1 keeps the run on one thread (a machine shared with other work).
-  if (const char* threads = std::getenv("VRENK_THREADS"); threads != nullptr && std::strcmp(threads, "1") == 0)
-    options.read_ahead = false;
+  // VRENK_THREADS=1 keeps the run on one thread (a machine shared with other work);
+  // VRENK_THREADS=2 uses the second core whatever the size of the frames.
+  if (const char* threads = std::getenv("VRENK_THREADS"); threads != nullptr) {
+    if (std::strcmp(threads, "1") == 0) options.threads = vrenk::RunOptions::Threads::never;
+    if (std::strcmp(threads, "2") == 0) options.threads = vrenk::RunOptions::Threads::always;
+  }
   options.source_date_epoch = std::getenv("SOURCE_DATE_EPOCH");
   return vrenk::run_vrenk(std::cout, std::cin, options);
 }

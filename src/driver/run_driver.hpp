@@ -6,7 +6,11 @@ namespace vrenk {
 
 /// How a run may use the machine; what it writes is the same either way.
 struct RunOptions {
-  bool read_ahead = true;  // input frames read ahead on threads of their own, where a second core exists
+  /// Where a second core exists, helper threads read the inputs ahead, count a large
+  /// file's frames in halves and format large frames' rows in halves: by default only for
+  /// frames large enough that handing them between threads pays, or always, or never.
+  enum class Threads { where_they_pay, always, never };
+  Threads threads = Threads::where_they_pay;
   // The value of the environment variable SOURCE_DATE_EPOCH (nullptr when unset): when set,
   // the outputs' :CreationDate is that instant in UTC instead of the local time, so that a
   // run on the same inputs gives the same files.

@@ -4,6 +4,9 @@
 // left behind as a run on one thread; a full disk must stop it where it stops it now.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -139,7 +142,10 @@ TEST(read_ahead, errors_met_ahead_stop_the_run_at_their_frame_as_on_one_thread) 
       write_project(*project, c.cols, c.rows, c.days);
       c.breakage(*project);
     }
-    const test::ProgramResult with_threads = test::run_program(ahead.path());
+    // Helper threads whatever the size of the frames: by default small ones are read on
+    // the run's own thread.
+    const test::ProgramResult with_threads = test::run_program(
+        ahead.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch + " VRENK_THREADS=2");
     const test::ProgramResult without = test::run_program(
         one_thread.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch + " VRENK_THREADS=1");
     EXPECT_EQ(with_threads.exit_status, 1);
@@ -147,6 +153,31 @@ TEST(read_ahead, errors_met_ahead_stop_the_run_at_their_frame_as_on_one_thread) 
     EXPECT_EQ(last_clock_line(test::read_file(ahead.path() / "debug/vrenk_debug.txt")), c.last_clock_line);
     EXPECT_EQ(outcome(ahead, with_threads), outcome(one_thread, without));
   }
+}
+
+// Under a limit on the process's memory (`ulimit -v`), the helper threads take little of
+// it: a run that fits on one thread also ends normally with them, and writes the same.
+TEST(read_ahead, a_run_under_a_memory_limit_ends_normally_with_helper_threads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  std::vector<std::string> outcomes;
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    FixtureProject project;
+    write_project(project, 60, 50, 2);
+    const std::string command = "cd '" + project.path().string() + "' && ulimit -v 19456 && env VRENK_THREADS=" +
+                                threads + " SOURCE_DATE_EPOCH=" + test::test_source_date_epoch + " '" +
+                                VRENK_BINARY + "' < /dev/null > .console 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    test::ProgramResult result{WEXITSTATUS(status), test::read_file(project.path() / ".console")};
+    std::filesystem::remove(project.path() / ".console");
+    EXPECT_EQ(result.exit_status, 0) << result.console;
+    outcomes.push_back(outcome(project, result));
+  }
+  EXPECT_EQ(outcomes[0], outcomes[1]);
+#endif
 }
 
 }  // namespace
