@@ -25,8 +25,12 @@ R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& h
   out.ycount = header.ycount;
   const std::time_t now = std::time(nullptr);
   localtime_r(&now, &out.creation_time);
+  // The second core reads and decodes the NetCDF frames meanwhile: the rows are formatted
+  // on this thread alone.
+  R2cWriteOptions options;
+  options.threads = false;
   try {
-    writer_ = std::make_unique<R2cWriter>(path, out);
+    writer_ = std::make_unique<R2cWriter>(path, out, options);
   } catch (const file_error& e) {
     throw ConvertError(path_ + ": " + e.what());
   }
