@@ -37,11 +37,17 @@ class Held {
   hid_t id_;
 };
 
-// The dataset of a NetCDF variable of `rows` x `cols` frames: the one of its name, or,
+// The dataset of a NetCDF variable of `rows` x `cols` frames: the one of its name (or path), or,
 // for a variable that shares its name with a dimension it does not describe, the one the
 // NetCDF library names after it (the first is then the dimension's).
 hid_t open_dataset(hid_t file, const std::string& name, std::size_t rows, std::size_t cols) {
-  for (const std::string& candidate : {name, "_nc4_non_coord_" + name}) {
+  // A variable in a group is named by its path ("/Grid/precipitation").
+  const std::size_t slash = name.rfind('/');
+  const std::string group = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!group.empty() && group != "/" && H5Lexists(file, group.substr(0, group.size() - 1).c_str(), H5P_DEFAULT) <= 0)
+    return -1;
+  for (const std::string& candidate : {group + base, group + "_nc4_non_coord_" + base}) {
     if (H5Lexists(file, candidate.c_str(), H5P_DEFAULT) <= 0) continue;
     Held dataset(H5Dopen2(file, candidate.c_str(), H5P_DEFAULT));
     if (dataset.get() < 0) continue;

@@ -31,10 +31,10 @@ R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& h
   out.sourcefile = header.sourcefile;
   out.unitconversion = header.unitconversion;
   R2cGeometry& g = run_.geometry;
-  g.xorigin_temp = header.xorigin;
-  g.yorigin_temp = header.yorigin;
-  g.xdelta_temp = header.xdelta;
-  g.ydelta_temp = header.ydelta;
+  g.xorigin_temp = static_cast<float>(header.xorigin);
+  g.yorigin_temp = static_cast<float>(header.yorigin);
+  g.xdelta_temp = static_cast<float>(header.xdelta);
+  g.ydelta_temp = static_cast<float>(header.ydelta);
   g.xcount_temp = header.xcount;
   g.ycount_temp = header.ycount;
   run_.outarray.create(header.ycount, header.xcount);
