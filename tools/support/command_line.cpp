@@ -43,24 +43,36 @@ std::optional<int> CommandLine::parse(int argc, char** argv, const std::function
 }
 
 std::optional<int> CommandLine::parse(const std::vector<std::string>& args, const std::function<void()>& check) {
+  const Outcome result = outcome(args, check);
+  switch (result.kind) {
+    case Outcome::Kind::help:
+      std::cout << usage_;
+      return 0;
+    case Outcome::Kind::version:
+      std::cout << tool_ << ' ' << version << '\n';
+      return 0;
+    case Outcome::Kind::bad_usage:
+      return usage_error(result.message);
+    case Outcome::Kind::go_on:
+      break;
+  }
+  return std::nullopt;
+}
+
+CommandLine::Outcome CommandLine::outcome(const std::vector<std::string>& args, const std::function<void()>& check) {
+  using Kind = Outcome::Kind;
   try {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app_->parse(reversed);
   } catch (const CLI::ParseError& e) {
-    return usage_error(e.what());
+    return {Kind::bad_usage, e.what()};
   }
-  if (help_) {
-    std::cout << usage_;
-    return 0;
-  }
-  if (version_) {
-    std::cout << tool_ << ' ' << version << '\n';
-    return 0;
-  }
+  if (help_) return {Kind::help, {}};
+  if (version_) return {Kind::version, {}};
   for (const std::string& extra : app_->remaining()) {
     if (extra == "--") continue;
-    return usage_error((extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra);
+    return {Kind::bad_usage, (extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra};
   }
   for (const auto& [option, given] : given_) *given = option->count() > 0;
   try {
@@ -68,9 +80,9 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& args, cons
       if (v.option->count() > 0 && v.target->empty()) throw UsageError(v.name + " needs " + v.what);
     if (check) check();
   } catch (const UsageError& e) {
-    return usage_error(e.what());
+    return {Kind::bad_usage, e.what()};
   }
-  return std::nullopt;
+  return {Kind::go_on, {}};
 }
 
 int CommandLine::usage_error(const std::string& message) const {

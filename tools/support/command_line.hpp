@@ -49,6 +49,15 @@ class CommandLine {
   std::optional<int> parse(const std::vector<std::string>& args, const std::function<void()>& check = {});
   std::optional<int> parse(int argc, char** argv, const std::function<void()>& check = {});
 
+  /// What the arguments ask for, without printing anything: go on, help, the version, or
+  /// bad usage with its message (for a tool whose main prints these itself).
+  struct Outcome {
+    enum class Kind { go_on, help, version, bad_usage };
+    Kind kind = Kind::go_on;
+    std::string message;
+  };
+  Outcome outcome(const std::vector<std::string>& args, const std::function<void()>& check = {});
+
   /// Prints "TOOL: MESSAGE" and the usage to standard error; returns 2, the exit status of
   /// bad usage, for a tool that finds bad usage after parsing.
   int usage_error(const std::string& message) const;
