@@ -110,6 +110,8 @@ std::size_t unshuffle_8(const unsigned char* in, std::size_t n, unsigned char* o
 
 }  // namespace
 
+void quiet_hdf5_errors_on_this_thread() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
+
 void unshuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t element_size, unsigned char* out) {
   const std::size_t n = element_size == 0 ? 0 : bytes / element_size;
   std::size_t done = 0;

@@ -56,6 +56,12 @@ class ChunkFrameReader {
   std::vector<unsigned char> tile_;      // a decoded chunk that is one tile of the frame
 };
 
+/// Stops HDF5 from printing its error stack on the calling thread, as the NetCDF library
+/// does on the thread that first opens a file: a thread that opens files later would
+/// otherwise print the library's expected failures (attributes it looks for and does not
+/// find) to standard error.
+void quiet_hdf5_errors_on_this_thread();
+
 /// Undoes HDF5's shuffle of `bytes` bytes of elements of `element_size` bytes: plane j of
 /// the input holds byte j of every element, planes one after the other; the
 /// `bytes % element_size` bytes that make no whole element are the same at the end of

@@ -103,7 +103,7 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
                           ": vrenk reads hourly and daily frames, and an amount over " + what +
                           " cannot be split into hours or days without inventing how it fell";
     if (length > hour && length < day && day % length == 0 && length % hour == 0)
-      message += "; sum them into days (cdo shifttime,1hour -daysum -shifttime,-1hour " + path_of(where[first.file]) +
+      message += "; sum them into days (cdo settbounds,day -daysum -shifttime,-1hour " + path_of(where[first.file]) +
                  " days.nc) and convert days.nc as the daily input";
     throw ConvertError(message);
   }

@@ -47,10 +47,10 @@ AxisKind axis_kind(const NetcdfGroup& g, int var) {
 }
 
 // Whether a variable is laid out as a precipitation field could be: (time, y, x), or
-// (time, 1, y, x).
+// (time, level, y, x) of which one level is read.
 bool is_field(const NetcdfGroup& g, int var) {
   const std::vector<int> dims = g.dimensions(var);
-  return dims.size() == 3 || (dims.size() == 4 && g.dimension_length(dims[1]) == 1);
+  return dims.size() == 3 || dims.size() == 4;
 }
 
 // The fields of a group and of the groups below it, with their paths.
@@ -231,9 +231,9 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
     }
   const auto kind = [&](std::size_t i) { return axis_kind(coords[i]->first, coords[i]->second); };
   const AxisKind kinds[3] = {kind(0), kind(1), kind(2)};
-  if (kinds[0] != AxisKind::time) {
+  {
     const NetcdfGroup& tg = coords[0]->first;
-    if (!tg.text_attribute(coords[0]->second, "units"))
+    if ((kinds[0] == AxisKind::time || kinds[0] == AxisKind::unknown) && !tg.text_attribute(coords[0]->second, "units"))
       throw ConvertError(where + ": time coordinate " + tg.variable_name(coords[0]->second) +
                          " has no units: expected \"UNIT since DATE\" (set them, e.g. ncatted -a units," +
                          tg.variable_name(coords[0]->second) + ",o,c,\"hours since 1970-01-01 00:00:00\" " + input +

@@ -95,6 +95,7 @@ class InputReader {
   void open(std::size_t file) {
     chunks_.reset();
     file_.reset();
+    quiet_hdf5_errors_on_this_thread();
     file_ = std::make_unique<NetcdfFile>(inputs_[file].path, NetcdfFile::Mode::read);
     NetcdfGrid& g = inputs_[file].grid;
     const auto found = file_->find_variable_path(g.name);
@@ -150,6 +151,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   // Every input: its grid, the same for all, and its steps.
   std::vector<Input> inputs;
   std::vector<std::vector<SourceStep>> steps_of;
+  std::vector<std::string> where_of;
   std::unique_ptr<NetcdfFile> first_file;
   const std::vector<std::string> paths = options.inputs.empty() ? std::vector<std::string>{options.input} : options.inputs;
   for (const std::string& path : paths) {
@@ -164,6 +166,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     in.conversion = value_conversion(in.grid, options.scale);
     in.single = is_single(in.grid);
     steps_of.push_back(read_time_steps(in.grid, inputs.size()));
+    where_of.push_back(time_coordinate_where(in.grid));
     inputs.push_back(std::move(in));
     // One file stays open for the reading; of several, each is opened again when due.
     if (paths.size() == 1) first_file = std::move(nc);
@@ -189,7 +192,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
       s.file = sorted.size();
       steps.push_back(s);
     }
-    where.push_back(time_coordinate_where(inputs[i].grid));
+    where.push_back(where_of[i]);
     sorted.push_back(std::move(inputs[i]));
   }
   inputs = std::move(sorted);
@@ -243,6 +246,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
       std::fill(total.begin(), total.end(), 0.0);
       std::fill(missing_now.begin(), missing_now.end(), 0);
       double unit = 0;
+      double noise = 0;  // the relative rounding of the totals as stored, when they are reals
       for (std::size_t k = 0; k < planned.part_count; ++k) {
         const FramePart& p = plan.parts[planned.first_part + k];
         const Input& in = inputs[p.file];
@@ -258,9 +262,21 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
           missing_now[i] |= part_missing[i];
         }
         if (in.conversion.integers) unit = std::max(unit, std::fabs(in.conversion.packing_scale * factor));
+        else noise = std::max(noise, in.single ? double{FLT_EPSILON} : DBL_EPSILON);
       }
       float* out = frame.values.data();
       std::size_t first = SIZE_MAX;
+      // A running total stored in 32 bits holds about 7 digits: 0.003 m is 0.0030000000261
+      // m, and 0.003 - 0.002 gives 0.99999993 mm. The amounts are rounded to the digits that
+      // the largest total of the frame holds (to 1e-6 mm for totals below 8 mm), which gives
+      // the 1 mm back and changes nothing that the totals themselves tell.
+      double digits = 0;  // 10^n such that the amounts are rounded to 1 / 10^n mm; 0: none
+      if (planned.difference && noise > 0) {
+        double largest = 0;
+        for (std::size_t i = 0; i < cells; ++i) largest = std::max(largest, std::fabs(total[i]));
+        if (largest > 0) digits = std::pow(10.0, std::floor(-std::log10(largest * noise)));
+        if (!(digits <= 1e15)) digits = 0;
+      }
       for (std::size_t i = 0; i < cells; ++i) {
         double amount = total[i];
         bool missing = missing_now[i] != 0;
@@ -284,6 +300,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
             }
             amount = 0;
           }
+          // Round to nearest by the float trick: adding 1.5 x 2^52 leaves no fraction.
+          if (digits > 0) amount = ((amount * digits + 6755399441055744.0) - 6755399441055744.0) / digits;
         }
         out[i] = missing ? 0.0f : static_cast<float>(amount);
         if (missing && first == SIZE_MAX) first = i;
