@@ -163,9 +163,13 @@ std::string cdo_grid_description(const CdoGrid& g) {
   put(out, "yname", utm ? "y" : "lat");
   put(out, "ylongname", utm ? "\"northing\"" : "\"latitude\"");
   put(out, "yunits", utm ? "\"m\"" : "\"degrees_north\"");
-  put_values(out, "xvals", centres(g.xorigin, g.xdelta, g.xcount));
+  // The centres as a first value and a step, which CDO takes as they are (from a list of
+  // values it would work the step out again, with its rounding); the bounds of each cell.
+  put(out, "xfirst", number(centres(g.xorigin, g.xdelta, 1)[0]));
+  put(out, "xinc", number(g.xdelta));
   put_values(out, "xbounds", bounds(g.xorigin, g.xdelta, g.xcount));
-  put_values(out, "yvals", centres(g.yorigin, g.ydelta, g.ycount));
+  put(out, "yfirst", number(centres(g.yorigin, g.ydelta, 1)[0]));
+  put(out, "yinc", number(g.ydelta));
   put_values(out, "ybounds", bounds(g.yorigin, g.ydelta, g.ycount));
   if (utm) {
     // UTM as r2c knows it: the zone's transverse Mercator, northern hemisphere.
