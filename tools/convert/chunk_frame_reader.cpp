@@ -193,26 +193,34 @@ ChunkFrameReader::~ChunkFrameReader() {
   if (file_ >= 0) H5Fclose(file_);
 }
 
-// The `stored` bytes of a chunk, written with the filters that `mask` does not mark as
-// skipped, decoded into `out` (one chunk).
-bool ChunkFrameReader::decode(std::size_t stored, unsigned mask, unsigned char* out) {
-  const bool inflate = deflate_at_ >= 0 && (mask & (1u << deflate_at_)) == 0;
-  const bool unshuffle = shuffle_at_ >= 0 && (mask & (1u << shuffle_at_)) == 0;
-  const unsigned char* data = stored_.data();
+bool decode_chunk(const ChunkCoding& coding, libdeflate_decompressor* decompressor, const unsigned char* stored,
+                  std::size_t stored_size, unsigned mask, unsigned char* scratch, unsigned char* out) {
+  const bool inflate = coding.deflate_at >= 0 && (mask & (1u << coding.deflate_at)) == 0;
+  const bool unshuffle = coding.shuffle_at >= 0 && (mask & (1u << coding.shuffle_at)) == 0;
+  const unsigned char* data = stored;
   if (inflate) {
-    unsigned char* into = unshuffle ? inflated_.data() : out;
-    // The chunk is known to inflate to exactly chunk_bytes_: anything else is damage.
-    if (libdeflate_zlib_decompress(decompressor_, data, stored, into, chunk_bytes_, nullptr) != LIBDEFLATE_SUCCESS)
+    if (decompressor == nullptr) return false;
+    unsigned char* into = unshuffle ? scratch : out;
+    // The chunk is known to inflate to exactly chunk_bytes: anything else is damage.
+    if (libdeflate_zlib_decompress(decompressor, data, stored_size, into, coding.chunk_bytes, nullptr) !=
+        LIBDEFLATE_SUCCESS)
       return false;
     data = into;
-  } else if (stored != chunk_bytes_) {
+  } else if (stored_size != coding.chunk_bytes) {
     return false;
   }
   if (unshuffle)
-    unshuffle_bytes(data, chunk_bytes_, value_size_, out);
+    unshuffle_bytes(data, coding.chunk_bytes, coding.value_size, out);
   else if (data != out)
-    std::memcpy(out, data, chunk_bytes_);
+    std::memcpy(out, data, coding.chunk_bytes);
   return true;
+}
+
+// The `stored` bytes of a chunk, written with the filters that `mask` does not mark as
+// skipped, decoded into `out` (one chunk).
+bool ChunkFrameReader::decode(std::size_t stored, unsigned mask, unsigned char* out) {
+  const ChunkCoding coding{chunk_bytes_, value_size_, shuffle_at_, deflate_at_};
+  return decode_chunk(coding, decompressor_, stored_.data(), stored, mask, inflated_.data(), out);
 }
 
 bool ChunkFrameReader::read(std::size_t time, void* values) {
