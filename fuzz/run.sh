@@ -10,7 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(fuzz_keyword_line fuzz_event_file fuzz_pdl fuzz_r2c fuzz_time_stamp)
+all_targets=(fuzz_keyword_line fuzz_event_file fuzz_pdl fuzz_r2c fuzz_time_stamp fuzz_netcdf)
 keep=0
 if [ "${1:-}" = --keep ]; then
   keep=1
@@ -33,6 +33,7 @@ max_len() {
     fuzz_time_stamp) echo 1024 ;;
     fuzz_pdl) echo 4096 ;;
     fuzz_event_file) echo 16384 ;;
+    fuzz_netcdf) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }

@@ -44,8 +44,11 @@ clang_runtime_pkg() {
 # (libhdf5-dev, which libnetcdf-dev brings, named here as it is used directly) and
 # inflates them with libdeflate-dev, about three times as fast as zlib. pkg-config finds
 # all three (libnetcdf-dev only recommends it, and a machine may not install recommends).
+# libcli11-dev (CLI11, header-only) parses the tools' command lines; nco (ncks, ncatted)
+# builds the product-shaped inputs of vrenk_convert's tests, as hydrologists fix files.
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time \
-  chromium libxml2-utils libpng-dev libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config
+  chromium libxml2-utils libpng-dev libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config \
+  libcli11-dev nco
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
   install_missing clang
   if ! have_pkg "$(clang_runtime_pkg)" && [ "$updated" = 0 ]; then

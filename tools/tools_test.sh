@@ -96,6 +96,25 @@ awk -v nx=7 -v ny=5 '
     exit bad
   }' "$h" "$d" || fail "generated values"
 
+# A LatLong grid stays on the globe: every cell between the poles and within one turn of
+# longitude. The usual grids keep 0.1 degree cells from 82 W, 42 N; a taller one is moved
+# south, and one that would not fit even so gets smaller cells.
+for shape in "7 5 -82.000000 42.000000 0.100000" "3 1000 -82.000000 -10.000000 0.100000" \
+  "3 5000 -82.000000 -10.000000 0.020000" "4000 2 -82.000000 42.000000 0.050000"; do
+  read -r gnx gny x0 y0 dxy <<<"$shape"
+  g=$work/globe_${gnx}x$gny
+  "$gen" --out "$g" --nx "$gnx" --ny "$gny" --days 1 >/dev/null
+  for f in basin/grid.pdl radcl/hourly_met.r2c radcl/daily_met.r2c; do
+    grep -qE "^:xOrigin +$x0\$" "$g/$f" && grep -qE "^:yOrigin +$y0\$" "$g/$f" && grep -qE "^:yDelta +$dxy\$" "$g/$f" ||
+      fail "$gnx x $gny grid: $f does not have origin $x0, $y0 and cell size $dxy"
+  done
+  awk -v y0="$y0" -v x0="$x0" -v d="$dxy" -v nx="$gnx" -v ny="$gny" \
+    'BEGIN { exit !(y0 >= -90 && y0 + ny * d <= 90.0000001 && x0 >= -180 && x0 + nx * d <= 180.0000001) }' ||
+    fail "$gnx x $gny grid leaves the globe"
+done
+"$gen" --out "$work/bad" --nx 7 --ny 5 --days 1 --year 2019 --month 2 --day 29 >/dev/null 2>&1 &&
+  fail "29 February 2019 accepted"
+
 # --- checker ---------------------------------------------------------------
 
 # One cell; hourly 1, 1, 2 at hours 1 to 3, daily 8: the merge gives 2, 2, 4,

@@ -27,6 +27,7 @@
 // Exit status: 0 all days of all events match, 1 mismatches, 2 unusable input or
 // bad usage.
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -41,15 +42,16 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "common/fatal.hpp"
 #include "common/file_paths.hpp"
 #include "common/run_state.hpp"
 #include "event/event_reader.hpp"
+#include "command_line.hpp"
 #include "r2c/r2c_error.hpp"
 #include "r2c/r2c_reader.hpp"
-#include "tool_version.hpp"
 
 namespace {
 
@@ -68,10 +70,17 @@ bool to_int(std::string_view s, int& v) {
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
-// Julian day number (Fliegel and Van Flandern), integer divisions truncating.
+i64 floor_div(i64 a, i64 b);
+
+// Julian day number of a date. A month or day beyond its range counts on into the next
+// (month 13 is January of the next year, 31 April is 1 May), as the stamps are taken.
 i64 julian(i64 y, i64 m, i64 d) {
-  return 1461 * (y + 4800 + (m - 14) / 12) / 4 + 367 * (m - 2 - 12 * ((m - 14) / 12)) / 12 -
-         3 * ((y + 4900 + (m - 14) / 12) / 100) / 4 + d - 32075;
+  using namespace std::chrono;
+  y += floor_div(m - 1, 12);
+  m -= 12 * floor_div(m - 1, 12);
+  if (y < -32767 || y > 32767) fail("a time stamp's year " + std::to_string(y) + " is beyond the calendar");
+  const sys_days first = year{static_cast<int>(y)} / month{static_cast<unsigned>(m)} / 1;
+  return first.time_since_epoch().count() + (d - 1) + 2440588;  // 1970-01-01 is day 2440588
 }
 
 i64 floor_div(i64 a, i64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
@@ -200,19 +209,16 @@ struct Options {
   int show = 10;
 };
 
-void usage(int status) {
-  std::fprintf(status == 0 ? stdout : stderr,
-               "usage: vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]\n"
-               "       vrenk_checkmerge --help | --version\n"
-               "Checks that the merged output of a vrenk run in DIR adds up, cell by cell and\n"
-               "day by day, to the daily input wherever the hourly input has rain, for every\n"
-               "event of the run. Exit status 0 all match, 1 mismatches, 2 unreadable input.\n"
-               "  --stamp-offset H  hours by which an output frame's stamp follows the hour it\n"
-               "                    belongs to (default 0: the stamp of the hourly frame it\n"
-               "                    was made from)\n"
-               "  --show N          number of mismatches listed (default 10)\n");
-  std::exit(status);
-}
+const char* const usage =
+    "usage: vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]\n"
+    "       vrenk_checkmerge --help | --version\n"
+    "Checks that the merged output of a vrenk run in DIR adds up, cell by cell and\n"
+    "day by day, to the daily input wherever the hourly input has rain, for every\n"
+    "event of the run. Exit status 0 all match, 1 mismatches, 2 unreadable input.\n"
+    "  --stamp-offset H  hours by which an output frame's stamp follows the hour it\n"
+    "                    belongs to (default 0: the stamp of the hourly frame it\n"
+    "                    was made from)\n"
+    "  --show N          number of mismatches listed (default 10)\n";
 
 // Checks the output of one event against its inputs and prints the findings; true when
 // every day matches and no output frame is out of order or beyond the year.
@@ -380,35 +386,33 @@ bool check_event(const Event& ev, const Options& opt) {
   return wet_bad == 0 && dry_bad == 0 && stray_output == 0 && out_of_order == 0;
 }
 
-Options parse_options(int argc, char** argv) {
+// The options, or the exit status when there is nothing to check (help, version, bad
+// usage).
+std::variant<Options, int> parse_options(int argc, char** argv) {
   Options opt;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "-h" || a == "--help") usage(0);
-    if (a == "--version") {
-      std::printf("vrenk_checkmerge %s\n", vrenk::tools::version);
-      std::exit(0);
-    }
-    if (i + 1 >= argc) usage(2);
-    const std::string_view v = argv[++i];
-    if (a == "--project") {
-      opt.project = std::string(v);
-    } else if (a == "--stamp-offset") {
-      if (!to_int(v, opt.stamp_offset) || opt.stamp_offset < -24 || opt.stamp_offset > 24) usage(2);
-    } else if (a == "--show") {
-      if (!to_int(v, opt.show) || opt.show < 0) usage(2);
-    } else {
-      usage(2);
-    }
-  }
-  if (opt.project.empty()) usage(2);
+  vrenk::tools::CommandLine command_line("vrenk_checkmerge", usage);
+  std::string stamp_offset, show;
+  command_line.value("--project", opt.project, "a directory");
+  command_line.value("--stamp-offset", stamp_offset, "a number of hours");
+  command_line.value("--show", show, "a number");
+  const std::optional<int> done = command_line.parse(argc, argv, [&] {
+    if (!stamp_offset.empty() &&
+        (!to_int(stamp_offset, opt.stamp_offset) || opt.stamp_offset < -24 || opt.stamp_offset > 24))
+      throw vrenk::tools::UsageError("--stamp-offset " + stamp_offset + ": expected a whole number from -24 to 24");
+    if (!show.empty() && (!to_int(show, opt.show) || opt.show < 0))
+      throw vrenk::tools::UsageError("--show " + show + ": expected a whole number from 0");
+    if (opt.project.empty()) throw vrenk::tools::UsageError("--project DIR is required");
+  });
+  if (done) return *done;
   return opt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options opt = parse_options(argc, argv);
+  const std::variant<Options, int> parsed = parse_options(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Options& opt = std::get<Options>(parsed);
   const std::vector<Event> events = read_events(opt.project);
   std::printf("vrenk_checkmerge: project %s, %zu event(s)\n", opt.project.c_str(), events.size());
   bool ok = true;

@@ -25,9 +25,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
-#include "tool_version.hpp"
+#include "command_line.hpp"
 
 namespace {
 
@@ -35,6 +36,11 @@ namespace fs = std::filesystem;
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+using year_t = std::chrono::year;
+using month_t = std::chrono::month;
+using day_t = std::chrono::day;
 
 struct Options {
   std::string out;
@@ -52,81 +58,65 @@ struct Options {
   std::exit(2);
 }
 
-void usage(int status) {
-  std::fprintf(status == 0 ? stdout : stderr,
-               "usage: vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]\n"
-               "                        [--year Y] [--month M] [--day DAY] [--seed S]\n"
-               "       vrenk_genproject --help | --version\n"
-               "Writes a synthetic vrenk project (event file, grid, hourly and daily r2c inputs)\n"
-               "into DIR; one seed gives the same files on every machine.\n"
-               "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n");
-  std::exit(status);
-}
+const char* const usage =
+    "usage: vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]\n"
+    "                        [--year Y] [--month M] [--day DAY] [--seed S]\n"
+    "       vrenk_genproject --help | --version\n"
+    "Writes a synthetic vrenk project (event file, grid, hourly and daily r2c inputs)\n"
+    "into DIR; one seed gives the same files on every machine.\n"
+    "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n";
 
 template <typename T>
 T parse_number(std::string_view flag, std::string_view text, T lo, T hi) {
   T v{};
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) {
-    die(std::string(flag) + ": expected a whole number from " + std::to_string(lo) + " to " +
-        std::to_string(hi) + ", got '" + std::string(text) + "'");
+    throw vrenk::tools::UsageError(std::string(flag) + ": expected a whole number from " + std::to_string(lo) +
+                                   " to " + std::to_string(hi) + ", got '" + std::string(text) + "'");
   }
   return v;
 }
 
-Options parse_args(int argc, char** argv) {
+// The options, or the exit status when there is nothing to generate (help, version, bad
+// usage).
+std::variant<Options, int> parse_args(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "-h" || a == "--help") usage(0);
-    if (a == "--version") {
-      std::printf("vrenk_genproject %s\n", vrenk::tools::version);
-      std::exit(0);
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "vrenk_genproject: %s needs a value\n", argv[i]);
-      usage(2);
-    }
-    std::string_view v = argv[++i];
-    if (a == "--out") o.out = std::string(v);
-    else if (a == "--nx") o.nx = parse_number<int>(a, v, 1, 100000);
-    else if (a == "--ny") o.ny = parse_number<int>(a, v, 1, 100000);
-    else if (a == "--days") o.days = parse_number<int>(a, v, 1, 36600);
-    else if (a == "--year") o.year = parse_number<int>(a, v, 1, 9999);
-    else if (a == "--month") o.month = parse_number<int>(a, v, 1, 12);
-    else if (a == "--day") o.day = parse_number<int>(a, v, 1, 31);
-    else if (a == "--seed") o.seed = parse_number<u64>(a, v, 0, ~u64{0});
-    else {
-      std::fprintf(stderr, "vrenk_genproject: unknown option %s\n", argv[i - 1]);
-      usage(2);
-    }
-  }
-  if (o.out.empty()) {
-    std::fprintf(stderr, "vrenk_genproject: --out DIR is required\n");
-    usage(2);
-  }
-  if (i64{o.nx} * o.ny > 50'000'000) die("grid too large: nx * ny must not exceed 50000000");
+  vrenk::tools::CommandLine command_line("vrenk_genproject", usage);
+  std::string nx, ny, days, year, month, day, seed;
+  command_line.value("--out", o.out, "a directory");
+  command_line.value("--nx", nx);
+  command_line.value("--ny", ny);
+  command_line.value("--days", days);
+  command_line.value("--year", year);
+  command_line.value("--month", month);
+  command_line.value("--day", day);
+  command_line.value("--seed", seed);
+  const std::optional<int> done = command_line.parse(argc, argv, [&] {
+    if (!nx.empty()) o.nx = parse_number<int>("--nx", nx, 1, 100000);
+    if (!ny.empty()) o.ny = parse_number<int>("--ny", ny, 1, 100000);
+    if (!days.empty()) o.days = parse_number<int>("--days", days, 1, 36600);
+    if (!year.empty()) o.year = parse_number<int>("--year", year, 1, 9999);
+    if (!month.empty()) o.month = parse_number<int>("--month", month, 1, 12);
+    if (!day.empty()) o.day = parse_number<int>("--day", day, 1, 31);
+    if (!seed.empty()) o.seed = parse_number<u64>("--seed", seed, 0, ~u64{0});
+    if (o.out.empty()) throw vrenk::tools::UsageError("--out DIR is required");
+    if (i64{o.nx} * o.ny > 50'000'000)
+      throw vrenk::tools::UsageError("grid too large: nx * ny must not exceed 50000000");
+    const year_month_day date{year_t{o.year}, month_t{static_cast<unsigned>(o.month)},
+                              day_t{static_cast<unsigned>(o.day)}};
+    if (!date.ok()) throw vrenk::tools::UsageError("--day: no such date in that month");
+  });
+  if (done) return *done;
   return o;
 }
 
 // ---------------------------------------------------------------------------
 // Calendar: proleptic Gregorian, days counted from 1970-01-01.
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-  static constexpr int len[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : len[m - 1];
-}
-
 i64 days_from_civil(int y, int m, int d) {
-  const i64 yy = m <= 2 ? y - 1 : y;
-  const i64 era = (yy >= 0 ? yy : yy - 399) / 400;
-  const i64 yoe = yy - era * 400;
-  const i64 mp = (m + 9) % 12;
-  const i64 doy = (153 * mp + 2) / 5 + d - 1;
-  const i64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return sys_days{year_month_day{year_t{y}, month_t{static_cast<unsigned>(m)}, day_t{static_cast<unsigned>(d)}}}
+      .time_since_epoch()
+      .count();
 }
 
 struct Date {
@@ -134,16 +124,9 @@ struct Date {
 };
 
 Date civil_from_days(i64 z) {
-  z += 719468;
-  const i64 era = (z >= 0 ? z : z - 146096) / 146097;
-  const i64 doe = z - era * 146097;
-  const i64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const i64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const i64 mp = (5 * doy + 2) / 153;
-  const i64 d = doy - (153 * mp + 2) / 5 + 1;
-  const i64 m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0)), static_cast<int>(m),
-          static_cast<int>(d)};
+  const year_month_day date{sys_days{std::chrono::days{z}}};
+  return {static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+          static_cast<int>(unsigned{date.day()})};
 }
 
 // ---------------------------------------------------------------------------
@@ -426,9 +409,33 @@ std::vector<i64> bias_field(int nx, int ny, Rng& rng) {
 
 // Grid geometry, written with 6 decimals in the pdl and both r2c headers so
 // that every reader gets the same 32-bit values.
-constexpr const char* kXOrigin = "-82.000000";
-constexpr const char* kYOrigin = "42.000000";
-constexpr const char* kDelta = "0.100000";
+// The grid's place: 0.1 degree cells from 82 W, 42 N (southern Ontario) while the grid
+// fits between the poles and within one turn of longitude; a taller grid is moved south
+// so that it ends at 90 N, and one that would not fit even so gets smaller cells (0.05,
+// 0.02, 0.01, ... degrees), so that every cell lies on the globe.
+struct GridPlace {
+  std::string xorigin, yorigin, delta;  // as the headers write them
+};
+
+GridPlace grid_place(const Options& o) {
+  // Cell sizes in millionths of a degree, largest first.
+  static constexpr i64 sizes[] = {100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100};
+  i64 delta = sizes[std::size(sizes) - 1];
+  for (const i64 d : sizes)
+    if (o.ny * d <= 180'000'000 && o.nx * d <= 360'000'000) {
+      delta = d;
+      break;
+    }
+  const i64 y0 = std::min<i64>(42'000'000, 90'000'000 - o.ny * delta);
+  const i64 x0 = std::min<i64>(-82'000'000, 180'000'000 - o.nx * delta);
+  const auto text = [](i64 micro) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%s%lld.%06lld", micro < 0 ? "-" : "", static_cast<long long>(std::abs(micro) / 1000000),
+                  static_cast<long long>(std::abs(micro) % 1000000));
+    return std::string(out);
+  };
+  return {text(x0), text(y0), text(delta)};
+}
 
 std::string event_text(const Options& o) {
   // File names use backslashes: the event reader cuts a name at its first
@@ -465,13 +472,14 @@ std::string pdl_text(const Options& o) {
   s += ":Ellipsoid WGS84\n";
   s += ":Zone\n";
   s += "#\n";
-  s += std::string(":xOrigin ") + kXOrigin + "\n";
-  s += std::string(":yOrigin ") + kYOrigin + "\n";
+  const GridPlace place = grid_place(o);
+  s += ":xOrigin " + place.xorigin + "\n";
+  s += ":yOrigin " + place.yorigin + "\n";
   s += "#\n";
   s += ":xCount " + std::to_string(o.nx) + "\n";
   s += ":yCount " + std::to_string(o.ny) + "\n";
-  s += std::string(":xDelta ") + kDelta + "\n";
-  s += std::string(":yDelta ") + kDelta + "\n";
+  s += ":xDelta " + place.delta + "\n";
+  s += ":yDelta " + place.delta + "\n";
   s += ":endHeader\n";
   return s;
 }
@@ -495,16 +503,17 @@ std::string r2c_header(const Options& o, const char* what) {
   s += ":Projection              LatLong\n";
   s += ":Ellipsoid               WGS84\n";
   s += "#\n";
-  s += std::string(":xOrigin                 ") + kXOrigin + "\n";
-  s += std::string(":yOrigin                 ") + kYOrigin + "\n";
+  const GridPlace place = grid_place(o);
+  s += ":xOrigin                 " + place.xorigin + "\n";
+  s += ":yOrigin                 " + place.yorigin + "\n";
   s += "#\n";
   s += ":AttributeName 1 Precipitation\n";
   s += ":AttributeUnits 1 mm\n";
   s += "#\n";
   s += ":xCount                  " + std::to_string(o.nx) + "\n";
   s += ":yCount                  " + std::to_string(o.ny) + "\n";
-  s += std::string(":xDelta                  ") + kDelta + "\n";
-  s += std::string(":yDelta                  ") + kDelta + "\n";
+  s += ":xDelta                  " + place.delta + "\n";
+  s += ":yDelta                  " + place.delta + "\n";
   s += "#\n";
   s += ":endHeader\n";
   return s;
@@ -557,8 +566,9 @@ void make_dir(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = parse_args(argc, argv);
-  if (o.day > days_in_month(o.year, o.month)) die("--day: no such date in that month");
+  const std::variant<Options, int> parsed = parse_args(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Options& o = std::get<Options>(parsed);
   const auto t_start = std::chrono::steady_clock::now();
 
   const fs::path root(o.out);

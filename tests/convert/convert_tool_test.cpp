@@ -102,7 +102,7 @@ TEST(convert_tool, netcdf_written_from_r2c_reads_in_ncdump_and_cdo) {
            "lon:units = \"degrees_east\" ;",
            "lon:bounds = \"lon_bnds\" ;",
            "float Precipitation(time, lat, lon) ;",
-           "Precipitation:_FillValue = -9999.f ;",
+           "Precipitation:_FillValue = NaNf ;",
            "Precipitation:standard_name = \"lwe_thickness_of_precipitation_amount\" ;",
            "Precipitation:units = \"mm\" ;",
            "Precipitation:cell_methods = \"time: sum\" ;",
@@ -323,7 +323,9 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
              c.extra_attributes = "pr:grid_mapping = \"lcc\" ;";
              c.message =
                  "vrenk_convert: p.nc: variable pr: projection \"lambert_conformal_conic\" cannot be written as "
-                 "r2c: expected latitude_longitude or transverse_mercator (UTM)\n";
+                 "r2c: expected latitude_longitude or transverse_mercator (UTM); put it onto the model's grid with "
+                 "CDO first (vrenk_convert --cdo-grid basin/GRID.pdl > model.grid; cdo remapcon,model.grid p.nc "
+                 "remapped.nc) and convert remapped.nc\n";
            }),
       with("projected grid without mapping",
            [](ProductCase& c) {
@@ -333,7 +335,8 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
              c.message =
                  "vrenk_convert: p.nc: variable pr: projected x/y coordinates without a grid_mapping: the "
                  "projection is unknown; expected a transverse_mercator (UTM) grid mapping or latitude/longitude "
-                 "coordinates\n";
+                 "coordinates; put it onto the model's grid with CDO first (vrenk_convert --cdo-grid "
+                 "basin/GRID.pdl > model.grid; cdo remapcon,model.grid p.nc remapped.nc) and convert remapped.nc\n";
            }),
       with("other calendar",
            [](ProductCase& c) {
@@ -346,8 +349,9 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
            [](ProductCase& c) {
              c.time_attributes = "time:units = \"minutes since 2018-01-01 00:30\" ;";
              c.message =
-                 "vrenk_convert: p.nc: time coordinate time: step 1 falls at 2018-01-01 00:31:00: expected a "
-                 "whole hour, the only stamps an r2c frame holds\n";
+                 "vrenk_convert: p.nc: time coordinate time: the hour ending at 2018-01-01 01:00:00 has 2 of its "
+                 "60 steps of 1 minute (the first missing covers 2018-01-01 00:00:00 to 2018-01-01 00:01:00): "
+                 "expected every part of each hour (convert the hours around it with --start and --end)\n";
            }),
   };
   for (const ProductCase& c : cases) {

@@ -69,11 +69,14 @@ TEST(cf_time, calendars_and_command_line_stamps) {
   EXPECT_TRUE(is_standard_calendar("proleptic_gregorian"));
   EXPECT_FALSE(is_standard_calendar("noleap"));
   EXPECT_FALSE(is_standard_calendar("360_day"));
-  EXPECT_EQ(parse_stamp_option("2018-01-02"), stamp_seconds({2018, 1, 2, 0}));
-  EXPECT_EQ(parse_stamp_option("2018-01-02T06"), stamp_seconds({2018, 1, 2, 6}));
-  EXPECT_EQ(parse_stamp_option("2018-01-02 06:00"), stamp_seconds({2018, 1, 2, 6}));
+  EXPECT_EQ(parse_stamp_option("2018-01-02")->seconds, stamp_seconds({2018, 1, 2, 0}));
+  EXPECT_FALSE(parse_stamp_option("2018-01-02")->has_time);
+  EXPECT_EQ(parse_stamp_option("2018-01-02T06")->seconds, stamp_seconds({2018, 1, 2, 6}));
+  EXPECT_TRUE(parse_stamp_option("2018-01-02T06")->has_time);
+  EXPECT_EQ(parse_stamp_option("2018-01-02 06:00")->seconds, stamp_seconds({2018, 1, 2, 6}));
   EXPECT_FALSE(parse_stamp_option("2018/01/02"));
   EXPECT_FALSE(parse_stamp_option("2018-13-01"));
+  EXPECT_FALSE(parse_stamp_option("2018-02-29"));
 }
 
 TEST(precip_units, amounts_and_rates) {

@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace vrenk::convert {
 
 namespace {
+
+using namespace std::chrono;
 
 constexpr std::int64_t seconds_per_day = 86400;
 
@@ -22,11 +25,14 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// A run of digits at the front of `text`, consumed; false when there is none.
-bool take_number(std::string_view& text, std::int64_t& value) {
+// A run of digits at the front of `text`, consumed; false when there is none. `digits`
+// gets how many there were.
+bool take_number(std::string_view& text, std::int64_t& value, std::size_t* digits = nullptr) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return false;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr == text.data()) return false;
+  if (ec != std::errc{}) return false;
+  if (digits) *digits = static_cast<std::size_t>(ptr - text.data());
   text.remove_prefix(static_cast<std::size_t>(ptr - text.data()));
   return true;
 }
@@ -37,27 +43,63 @@ bool take_char(std::string_view& text, char c) {
   return true;
 }
 
-int days_in_month(std::int64_t year, std::int64_t month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
+// The years a stamp may have: those the calendar types hold, and no r2c stamp is earlier.
+constexpr std::int64_t first_year = -9999, last_year = 32767;
+
+// Days since 1970-01-01 of a date, or nothing when there is no such date.
+std::optional<std::int64_t> days_of(std::int64_t y, std::int64_t m, std::int64_t d) {
+  if (y < first_year || y > last_year || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+  const year_month_day date{year{static_cast<int>(y)}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+  if (!date.ok()) return std::nullopt;
+  return sys_days{date}.time_since_epoch().count();
 }
 
-// "Y-M-D[( |T)h[:m[:s[.f]]]][Z| UTC|(+|-)hh[:mm]]" as seconds since 1970; fractions of a
-// second must be 0, since frames are stamped on whole hours.
-std::optional<std::int64_t> parse_date_time(std::string_view text) {
+// A time zone after a time: "Z", "UTC", "GMT", or an offset "[+|-]h[:mm]" or "[+|-]hhmm"
+// (UDUNITS reads an unsigned one, as wgrib2 writes it, as east of Greenwich). Sets `offset`
+// in seconds; false when the text is none of these.
+bool parse_zone(std::string_view text, std::int64_t& offset) {
+  offset = 0;
   text = trim(text);
-  std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  bool negative_year = take_char(text, '-');
-  if (!take_number(text, year) || !take_char(text, '-') || !take_number(text, month) || !take_char(text, '-') ||
-      !take_number(text, day))
+  const std::string zone = lower(text);
+  if (zone.empty() || zone == "z" || zone == "utc" || zone == "gmt") return true;
+  int sign = 1;
+  if (text.front() == '+' || text.front() == '-') {
+    sign = text.front() == '-' ? -1 : 1;
+    text.remove_prefix(1);
+  }
+  std::int64_t hours = 0, minutes = 0;
+  std::size_t digits = 0;
+  if (!take_number(text, hours, &digits)) return false;
+  if (take_char(text, ':')) {
+    if (!take_number(text, minutes)) return false;
+  } else if (digits == 4) {
+    minutes = hours % 100;
+    hours /= 100;
+  } else if (digits > 2) {
+    return false;
+  }
+  if (!text.empty() || hours > 14 || minutes > 59) return false;
+  offset = sign * (hours * 3600 + minutes * 60);
+  return true;
+}
+
+// "Y-M-D[( |T)h[:m[:s[.f]]]][ zone]" as seconds since 1970; fractions of a second must be
+// 0, since frames are stamped on whole hours.
+std::optional<StampOption> parse_date_time(std::string_view text) {
+  text = trim(text);
+  std::int64_t y = 0, m = 0, d = 0, hour = 0, minute = 0, second = 0;
+  const bool negative_year = take_char(text, '-');
+  if (!take_number(text, y) || !take_char(text, '-') || !take_number(text, m) || !take_char(text, '-') ||
+      !take_number(text, d))
     return std::nullopt;
-  if (negative_year) year = -year;
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
+  const std::optional<std::int64_t> days = days_of(negative_year ? -y : y, m, d);
+  if (!days) return std::nullopt;
+  bool has_time = false;
   if (!text.empty() && (text.front() == ' ' || text.front() == 'T')) {
     std::string_view rest = trim(text.substr(1));
     if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
       text = rest;
+      has_time = true;
       if (!take_number(text, hour)) return std::nullopt;
       if (take_char(text, ':')) {
         if (!take_number(text, minute)) return std::nullopt;
@@ -73,65 +115,40 @@ std::optional<std::int64_t> parse_date_time(std::string_view text) {
     }
   }
   std::int64_t offset = 0;
-  text = trim(text);
-  if (text == "Z" || text == "UTC" || text == "utc" || text.empty()) {
-    // no offset
-  } else if (text.front() == '+' || text.front() == '-') {
-    const bool minus = text.front() == '-';
-    text.remove_prefix(1);
-    std::int64_t oh = 0, om = 0;
-    if (!take_number(text, oh)) return std::nullopt;
-    if (take_char(text, ':') && !take_number(text, om)) return std::nullopt;
-    if (!text.empty() || oh > 14 || om > 59) return std::nullopt;
-    offset = (minus ? -1 : 1) * (oh * 3600 + om * 60);
-  } else {
-    return std::nullopt;
-  }
-  return days_from_civil(year, month, day) * seconds_per_day + hour * 3600 + minute * 60 + second - offset;
+  if (!parse_zone(text, offset)) return std::nullopt;
+  return StampOption{*days * seconds_per_day + hour * 3600 + minute * 60 + second - offset, has_time};
 }
 
 }  // namespace
 
-std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day) {
-  // Howard Hinnant's algorithm: exact for every proleptic Gregorian date.
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yoe = year - era * 400;
-  const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+std::int64_t stamp_seconds(const FrameStamp& stamp) {
+  const year_month_day date{year{stamp.year}, month{static_cast<unsigned>(stamp.month)},
+                            day{static_cast<unsigned>(stamp.day)}};
+  return std::int64_t{sys_days{date}.time_since_epoch().count()} * seconds_per_day + std::int64_t{stamp.hour} * 3600;
 }
 
-std::int64_t stamp_seconds(const FrameStamp& stamp) {
-  return days_from_civil(stamp.year, stamp.month, stamp.day) * seconds_per_day + std::int64_t{stamp.hour} * 3600;
+std::int64_t day_start_of(std::int64_t seconds) {
+  std::int64_t days = seconds / seconds_per_day;
+  if (seconds % seconds_per_day < 0) --days;
+  return days * seconds_per_day;
 }
 
 std::optional<FrameStamp> stamp_of(std::int64_t seconds) {
   if (seconds % 3600 != 0) return std::nullopt;
-  std::int64_t days = seconds / seconds_per_day;
-  std::int64_t rest = seconds % seconds_per_day;
-  if (rest < 0) {
-    rest += seconds_per_day;
-    --days;
-  }
-  // Inverse of days_from_civil.
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yoe + era * 400 + (month <= 2);
-  if (year < -9999 || year > 99999) return std::nullopt;
-  return FrameStamp{static_cast<std::int32_t>(year), static_cast<std::int32_t>(month), static_cast<std::int32_t>(day),
-                    static_cast<std::int32_t>(rest / 3600)};
+  const std::int64_t start = day_start_of(seconds);
+  static const std::int64_t first = sys_days{year{first_year} / January / 1}.time_since_epoch().count();
+  static const std::int64_t last = sys_days{year{last_year} / December / 31}.time_since_epoch().count();
+  const std::int64_t days = start / seconds_per_day;
+  if (days < first || days > last) return std::nullopt;
+  const year_month_day date{sys_days{std::chrono::days{days}}};
+  return FrameStamp{static_cast<int>(date.year()), static_cast<std::int32_t>(unsigned{date.month()}),
+                    static_cast<std::int32_t>(unsigned{date.day()}),
+                    static_cast<std::int32_t>((seconds - start) / 3600)};
 }
 
 std::string format_instant(std::int64_t seconds) {
-  const std::optional<FrameStamp> hour = stamp_of(seconds - ((seconds % 3600) + 3600) % 3600);
   const std::int64_t within = ((seconds % 3600) + 3600) % 3600;
+  const std::optional<FrameStamp> hour = stamp_of(seconds - within);
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", hour ? hour->year : 0, hour ? hour->month : 0,
                 hour ? hour->day : 0, hour ? hour->hour : 0, static_cast<int>(within / 60),
@@ -161,12 +178,12 @@ std::optional<TimeAxisUnits> parse_time_units(std::string_view text, std::string
     return std::nullopt;
   }
   // The date is parsed from the original text, whose "T" and "Z" are upper case.
-  const std::optional<std::int64_t> origin = parse_date_time(trim(text).substr(since + 7));
+  const std::optional<StampOption> origin = parse_date_time(trim(text).substr(since + 7));
   if (!origin) {
     error = "the reference date is not \"YYYY-MM-DD[ hh:mm:ss]\"";
     return std::nullopt;
   }
-  units.origin = *origin;
+  units.origin = origin->seconds;
   return units;
 }
 
@@ -175,6 +192,14 @@ bool is_standard_calendar(std::string_view calendar) {
   return name.empty() || name == "standard" || name == "gregorian" || name == "proleptic_gregorian";
 }
 
-std::optional<std::int64_t> parse_stamp_option(std::string_view text) { return parse_date_time(text); }
+std::optional<StampOption> parse_stamp_option(std::string_view text) { return parse_date_time(text); }
+
+std::int64_t first_kept_stamp(const StampOption& start) {
+  return start.has_time ? start.seconds : start.seconds + 3600;
+}
+
+std::int64_t last_kept_stamp(const StampOption& end) {
+  return end.has_time ? end.seconds : end.seconds + seconds_per_day;
+}
 
 }  // namespace vrenk::convert

@@ -11,18 +11,18 @@
 
 namespace vrenk::convert {
 
-/// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
-
 /// Seconds since 1970-01-01 00:00 of a frame stamp (year, month, day, hour 0-24).
 std::int64_t stamp_seconds(const FrameStamp& stamp);
 
-/// The stamp of an instant; `std::nullopt` when it is not on a whole hour. Hour 0 is
-/// written as hour 0 of its day, as the r2c writer takes it.
+/// The stamp of an instant; `std::nullopt` when it is not on a whole hour or its year is
+/// beyond 32767. Hour 0 is written as hour 0 of its day, as the r2c writer takes it.
 std::optional<FrameStamp> stamp_of(std::int64_t seconds);
 
 /// "YYYY-MM-DD hh:mm:ss" of an instant.
 std::string format_instant(std::int64_t seconds);
+
+/// The start of the day (00:00) of an instant.
+std::int64_t day_start_of(std::int64_t seconds);
 
 /// A parsed time unit: instant = origin + value x seconds_per_unit.
 struct TimeAxisUnits {
@@ -30,16 +30,28 @@ struct TimeAxisUnits {
   std::int64_t origin = 0;  // seconds since 1970-01-01 00:00
 };
 
-/// Parses "UNIT since DATE" (UNIT seconds, minutes, hours or days, singular, plural or
-/// abbreviated; DATE "Y-M-D", optionally followed by a time "h:m[:s[.f]]" after a blank or
-/// "T", and by "Z", "UTC" or a zero offset). The error text says what was expected.
+/// Parses "UNIT since DATE" as UDUNITS writes and reads it: UNIT seconds, minutes, hours
+/// or days (singular, plural or abbreviated); DATE "Y-M-D", optionally followed by a time
+/// "h[:m[:s[.f]]]" after a blank or "T", and by "Z", "UTC", "GMT" or an offset ("+01:00",
+/// "-0500", and the unsigned "0:00" of wgrib2). The error text says what was expected.
 std::optional<TimeAxisUnits> parse_time_units(std::string_view text, std::string& error);
 
 /// Whether a CF calendar name is the standard (Gregorian) calendar; an empty name is.
 bool is_standard_calendar(std::string_view calendar);
 
-/// A stamp given on the command line: "YYYY-MM-DD", "YYYY-MM-DDThh", "YYYY-MM-DD hh:mm"
-/// and the like (the same date and time grammar as the units), as seconds.
-std::optional<std::int64_t> parse_stamp_option(std::string_view text);
+/// A date and time given on the command line: "YYYY-MM-DD", "YYYY-MM-DDThh",
+/// "YYYY-MM-DD hh:mm" and the like (the same date and time grammar as the units).
+struct StampOption {
+  std::int64_t seconds = 0;  // the instant, 00:00 of the date when no hour is given
+  bool has_time = false;     // whether an hour was given
+};
+std::optional<StampOption> parse_stamp_option(std::string_view text);
+
+/// The first and last frame stamps that --start and --end keep. An hour selects that
+/// stamp; a date selects in vrenk's days, whose hourly frames are stamped DATE 01:00 to
+/// DATE+1 00:00 and whose daily frame is stamped DATE 01:00: --start DATE keeps frames
+/// from DATE 01:00 on, --end DATE those up to DATE+1 00:00.
+std::int64_t first_kept_stamp(const StampOption& start);
+std::int64_t last_kept_stamp(const StampOption& end);
 
 }  // namespace vrenk::convert

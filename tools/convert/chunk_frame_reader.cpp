@@ -37,11 +37,17 @@ class Held {
   hid_t id_;
 };
 
-// The dataset of a NetCDF variable of `rows` x `cols` frames: the one of its name, or,
+// The dataset of a NetCDF variable of `rows` x `cols` frames: the one of its name (or path), or,
 // for a variable that shares its name with a dimension it does not describe, the one the
 // NetCDF library names after it (the first is then the dimension's).
 hid_t open_dataset(hid_t file, const std::string& name, std::size_t rows, std::size_t cols) {
-  for (const std::string& candidate : {name, "_nc4_non_coord_" + name}) {
+  // A variable in a group is named by its path ("/Grid/precipitation").
+  const std::size_t slash = name.rfind('/');
+  const std::string group = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!group.empty() && group != "/" && H5Lexists(file, group.substr(0, group.size() - 1).c_str(), H5P_DEFAULT) <= 0)
+    return -1;
+  for (const std::string& candidate : {group + base, group + "_nc4_non_coord_" + base}) {
     if (H5Lexists(file, candidate.c_str(), H5P_DEFAULT) <= 0) continue;
     Held dataset(H5Dopen2(file, candidate.c_str(), H5P_DEFAULT));
     if (dataset.get() < 0) continue;
@@ -103,6 +109,8 @@ std::size_t unshuffle_8(const unsigned char* in, std::size_t n, unsigned char* o
 #endif
 
 }  // namespace
+
+void quiet_hdf5_errors_on_this_thread() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
 
 void unshuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t element_size, unsigned char* out) {
   const std::size_t n = element_size == 0 ? 0 : bytes / element_size;
@@ -185,26 +193,34 @@ ChunkFrameReader::~ChunkFrameReader() {
   if (file_ >= 0) H5Fclose(file_);
 }
 
-// The `stored` bytes of a chunk, written with the filters that `mask` does not mark as
-// skipped, decoded into `out` (one chunk).
-bool ChunkFrameReader::decode(std::size_t stored, unsigned mask, unsigned char* out) {
-  const bool inflate = deflate_at_ >= 0 && (mask & (1u << deflate_at_)) == 0;
-  const bool unshuffle = shuffle_at_ >= 0 && (mask & (1u << shuffle_at_)) == 0;
-  const unsigned char* data = stored_.data();
+bool decode_chunk(const ChunkCoding& coding, libdeflate_decompressor* decompressor, const unsigned char* stored,
+                  std::size_t stored_size, unsigned mask, unsigned char* scratch, unsigned char* out) {
+  const bool inflate = coding.deflate_at >= 0 && (mask & (1u << coding.deflate_at)) == 0;
+  const bool unshuffle = coding.shuffle_at >= 0 && (mask & (1u << coding.shuffle_at)) == 0;
+  const unsigned char* data = stored;
   if (inflate) {
-    unsigned char* into = unshuffle ? inflated_.data() : out;
-    // The chunk is known to inflate to exactly chunk_bytes_: anything else is damage.
-    if (libdeflate_zlib_decompress(decompressor_, data, stored, into, chunk_bytes_, nullptr) != LIBDEFLATE_SUCCESS)
+    if (decompressor == nullptr) return false;
+    unsigned char* into = unshuffle ? scratch : out;
+    // The chunk is known to inflate to exactly chunk_bytes: anything else is damage.
+    if (libdeflate_zlib_decompress(decompressor, data, stored_size, into, coding.chunk_bytes, nullptr) !=
+        LIBDEFLATE_SUCCESS)
       return false;
     data = into;
-  } else if (stored != chunk_bytes_) {
+  } else if (stored_size != coding.chunk_bytes) {
     return false;
   }
   if (unshuffle)
-    unshuffle_bytes(data, chunk_bytes_, value_size_, out);
+    unshuffle_bytes(data, coding.chunk_bytes, coding.value_size, out);
   else if (data != out)
-    std::memcpy(out, data, chunk_bytes_);
+    std::memcpy(out, data, coding.chunk_bytes);
   return true;
+}
+
+// The `stored` bytes of a chunk, written with the filters that `mask` does not mark as
+// skipped, decoded into `out` (one chunk).
+bool ChunkFrameReader::decode(std::size_t stored, unsigned mask, unsigned char* out) {
+  const ChunkCoding coding{chunk_bytes_, value_size_, shuffle_at_, deflate_at_};
+  return decode_chunk(coding, decompressor_, stored_.data(), stored, mask, inflated_.data(), out);
 }
 
 bool ChunkFrameReader::read(std::size_t time, void* values) {

@@ -56,6 +56,26 @@ class ChunkFrameReader {
   std::vector<unsigned char> tile_;      // a decoded chunk that is one tile of the frame
 };
 
+/// How a chunk is stored: its size decoded, the size of its elements, and the places of
+/// the shuffle and deflate filters in its pipeline (-1 for none).
+struct ChunkCoding {
+  std::size_t chunk_bytes = 0;
+  std::size_t value_size = 0;
+  int shuffle_at = -1, deflate_at = -1;
+};
+
+/// Decodes the `stored` bytes of a chunk written with the filters that `mask` does not
+/// mark as skipped into `out` (chunk_bytes); `scratch` (chunk_bytes) holds the inflated
+/// chunk before it is unshuffled. False when the bytes do not decode to exactly one chunk.
+bool decode_chunk(const ChunkCoding& coding, libdeflate_decompressor* decompressor, const unsigned char* stored,
+                  std::size_t stored_size, unsigned mask, unsigned char* scratch, unsigned char* out);
+
+/// Stops HDF5 from printing its error stack on the calling thread, as the NetCDF library
+/// does on the thread that first opens a file: a thread that opens files later would
+/// otherwise print the library's expected failures (attributes it looks for and does not
+/// find) to standard error.
+void quiet_hdf5_errors_on_this_thread();
+
 /// Undoes HDF5's shuffle of `bytes` bytes of elements of `element_size` bytes: plane j of
 /// the input holds byte j of every element, planes one after the other; the
 /// `bytes % element_size` bytes that make no whole element are the same at the end of

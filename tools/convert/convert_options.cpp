@@ -4,85 +4,102 @@
 #include <cmath>
 
 #include "cf_time.hpp"
+#include "command_line.hpp"
 
 namespace vrenk::convert {
 
-std::string usage_text() {
-  return "usage: vrenk_convert [options] IN.r2c OUT.nc\n"
-         "       vrenk_convert [options] IN.nc OUT.r2c\n"
-         "\n"
-         "Converts an r2c grid series to NetCDF-4 (CF-1.8), or a NetCDF precipitation\n"
-         "variable on a regular lat/lon or UTM grid to an r2c file that vrenk reads.\n"
-         "The direction follows the input: a NetCDF file (by its first bytes) goes to r2c.\n"
-         "\n"
-         "options:\n"
-         "  --var NAME      NetCDF variable to convert (default: the only 3-D variable)\n"
-         "  --start STAMP   first time stamp to convert, e.g. 2018-01-01 or 2018-01-01T06\n"
-         "  --end STAMP     last time stamp to convert (inclusive)\n"
-         "  --scale FACTOR  multiply the values by FACTOR to get mm, whatever their units\n"
-         "  --strict        refuse missing values instead of writing them as 0\n"
-         "  --quiet         no progress bar\n"
-         "  --help          this text\n"
-         "  --version       the version\n"
-         "\n"
-         "exit status: 0 converted, 1 bad input, 2 bad usage\n";
+namespace {
+
+const char* const usage =
+    "usage: vrenk_convert [options] IN.r2c OUT.nc\n"
+    "       vrenk_convert [options] IN.nc... OUT.r2c\n"
+    "       vrenk_convert --cdo-grid GRID.pdl|GRID.r2c\n"
+    "\n"
+    "Converts an r2c grid series to NetCDF-4 (CF-1.8), or a NetCDF precipitation\n"
+    "variable on a regular lat/lon or UTM grid to an r2c file that vrenk reads.\n"
+    "The direction follows the input: a NetCDF file (by its first bytes) goes to r2c.\n"
+    "Several NetCDF files (one per hour, per month, ...) are converted as one series.\n"
+    "\n"
+    "options:\n"
+    "  --var NAME        NetCDF variable to convert (default: the only 3-D variable);\n"
+    "                    in a group, its path (/Grid/precipitation)\n"
+    "  --start DATE      first day to convert (2018-01-01: from the frame stamped\n"
+    "                    01:00), or first stamp (2018-01-01T06)\n"
+    "  --end DATE        last day to convert (2018-12-31: up to the frame stamped\n"
+    "                    2019-01-01 00:00), or last stamp (2018-12-31T06)\n"
+    "  --scale FACTOR    multiply the values by FACTOR to get mm, whatever their units\n"
+    "  --accumulated     the values are running totals that start again at 00 UTC\n"
+    "                    (ERA5-Land): convert the amount of each step;\n"
+    "                    --accumulated=HH when they start again at HH UTC\n"
+    "  --not-accumulated the values are amounts per step, however they look\n"
+    "  --day-start HH    a daily product's day begins at HH UTC (E-OBS: 06)\n"
+    "  --strict          refuse missing values instead of writing them as 0\n"
+    "  --cdo-grid FILE   print the CDO grid description of a pdl or r2c file's grid,\n"
+    "                    for cdo remapcon,GRIDFILE (then convert the remapped file)\n"
+    "  --quiet           no progress bar\n"
+    "  --help            this text\n"
+    "  --version         the version\n"
+    "\n"
+    "exit status: 0 converted, 1 bad input, 2 bad usage\n";
+
+// An hour of the day, 0 to 23, given as "6" or "06".
+int hour_of_day(const std::string& option, const std::string& text) {
+  int hour = -1;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), hour);
+  if (ec != std::errc{} || ptr != text.data() + text.size() || hour < 0 || hour > 23)
+    throw tools::UsageError(option + " " + text + ": expected an hour of the day from 0 to 23");
+  return hour;
 }
 
-CommandAction parse_command_line(const std::vector<std::string>& args, ConvertOptions& options) {
+}  // namespace
+
+std::optional<int> parse_command_line(const std::vector<std::string>& args, ConvertOptions& options) {
+  tools::CommandLine command_line("vrenk_convert", usage);
+  std::string start, end, scale, day_start, accumulated;
+  bool accumulated_given = false;
   std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool has_inline_value = false;
-    if (arg.rfind("--", 0) == 0) {
-      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        has_inline_value = true;
-      }
-    }
-    const auto take_value = [&]() -> std::string {
-      if (has_inline_value) return value;
-      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
-      return args[++i];
+  command_line.value("--var", options.variable, "a variable name");
+  command_line.value("--start", start, "a date");
+  command_line.value("--end", end, "a date");
+  command_line.value("--scale", scale, "a number");
+  command_line.value("--day-start", day_start, "an hour");
+  command_line.value("--cdo-grid", options.cdo_grid, "a grid file");
+  command_line.flag_with_value("--accumulated", accumulated, "0", accumulated_given);
+  command_line.flag("--not-accumulated", options.not_accumulated);
+  command_line.flag("--strict", options.strict);
+  command_line.flag("-q,--quiet", options.quiet);
+  command_line.positionals(files);
+  return command_line.parse(args, [&] {
+    const auto stamp = [](const std::string& option, const std::string& text) {
+      const std::optional<StampOption> parsed = parse_stamp_option(text);
+      if (!parsed)
+        throw tools::UsageError(option + " " + text + ": expected a stamp such as 2018-01-01 or 2018-01-01T06:00");
+      return *parsed;
     };
-    const auto take_stamp = [&]() -> std::int64_t {
-      const std::string text = take_value();
-      const std::optional<std::int64_t> stamp = parse_stamp_option(text);
-      if (!stamp) throw UsageError{arg + " " + text + ": expected a stamp such as 2018-01-01 or 2018-01-01T06:00"};
-      return *stamp;
-    };
-    if (arg == "--help" || arg == "-h") return CommandAction::help;
-    if (arg == "--version") return CommandAction::version;
-    if (arg == "--quiet" || arg == "-q") {
-      options.quiet = true;
-    } else if (arg == "--strict") {
-      options.strict = true;
-    } else if (arg == "--var") {
-      options.variable = take_value();
-      if (options.variable.empty()) throw UsageError{"--var needs a variable name"};
-    } else if (arg == "--start") {
-      options.start = take_stamp();
-    } else if (arg == "--end") {
-      options.end = take_stamp();
-    } else if (arg == "--scale") {
-      const std::string text = take_value();
+    if (!start.empty()) options.start = first_kept_stamp(stamp("--start", start));
+    if (!end.empty()) options.end = last_kept_stamp(stamp("--end", end));
+    if (!scale.empty()) {
       double factor = 0;
-      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), factor);
-      if (ec != std::errc{} || ptr != text.data() + text.size() || !std::isfinite(factor))
-        throw UsageError{"--scale " + text + ": expected a number"};
+      const auto [ptr, ec] = std::from_chars(scale.data(), scale.data() + scale.size(), factor);
+      if (ec != std::errc{} || ptr != scale.data() + scale.size() || !std::isfinite(factor))
+        throw tools::UsageError("--scale " + scale + ": expected a number");
       options.scale = factor;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError{"unknown option " + arg};
-    } else {
-      files.push_back(arg);
     }
-  }
-  if (files.size() != 2) throw UsageError{"expected an input and an output file"};
-  if (options.start && options.end && *options.start > *options.end) throw UsageError{"--start lies after --end"};
-  options.input = files[0];
-  options.output = files[1];
-  return CommandAction::convert;
+    if (!day_start.empty()) options.day_start = hour_of_day("--day-start", day_start);
+    if (accumulated_given) options.accumulated = hour_of_day("--accumulated", accumulated);
+    if (options.accumulated && options.not_accumulated)
+      throw tools::UsageError("--accumulated and --not-accumulated contradict each other");
+    if (!options.cdo_grid.empty()) {
+      if (!files.empty()) throw tools::UsageError("--cdo-grid takes a grid file and no other file");
+      return;
+    }
+    if (files.size() < 2) throw tools::UsageError("expected an input and an output file");
+    if (options.start && options.end && *options.start > *options.end)
+      throw tools::UsageError("--start lies after --end");
+    options.output = files.back();
+    options.inputs.assign(files.begin(), files.end() - 1);
+    options.input = options.inputs.front();
+  });
 }
 
 }  // namespace vrenk::convert

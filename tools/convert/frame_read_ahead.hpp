@@ -18,13 +18,15 @@ namespace vrenk::convert {
 
 class FrameReadAhead {
  public:
-  /// One frame: its values, its stamp and, for NetCDF input, its missing values and the
-  /// layout of its values and of those of the frames made before it.
+  /// One frame: its values, its stamp and, for NetCDF input, its missing values, values
+  /// below 0 and the layout of its values and of those of the frames made before it.
   struct Frame {
     std::vector<float> values;
     std::int64_t stamp = 0;
     std::size_t missing = 0;
     std::size_t first_missing = 0;
+    std::size_t outside_valid = 0;  // of the missing: outside the variable's valid range
+    std::size_t negative = 0;       // values below 0, kept as they are
     ValueLayoutChoice layout;
   };
 

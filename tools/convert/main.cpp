@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cdo_grid.hpp"
 #include "common/fatal.hpp"
 #include "common/replaced_file.hpp"
 #include "convert_error.hpp"
 #include "convert_options.hpp"
+#include "input_kind.hpp"
 #include "netcdf_to_r2c.hpp"
 #include "progress_bar.hpp"
 #include "r2c_to_netcdf.hpp"
@@ -22,16 +24,6 @@ namespace {
 
 using namespace vrenk::convert;
 
-// Classic NetCDF starts with "CDF", NetCDF-4 with the HDF5 signature.
-bool is_netcdf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char magic[4] = {};
-  in.read(magic, 4);
-  if (in.gcount() < 4) return false;
-  return (magic[0] == 'C' && magic[1] == 'D' && magic[2] == 'F') ||
-         (magic[0] == '\x89' && magic[1] == 'H' && magic[2] == 'D' && magic[3] == 'F');
-}
-
 bool ends_with_lower(std::string text, const std::string& suffix) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -39,30 +31,44 @@ bool ends_with_lower(std::string text, const std::string& suffix) {
 
 int run(const std::vector<std::string>& args) {
   ConvertOptions options;
-  try {
-    switch (parse_command_line(args, options)) {
-      case CommandAction::help:
-        std::cout << usage_text();
-        return 0;
-      case CommandAction::version:
-        std::cout << "vrenk_convert " << vrenk::tools::version << '\n';
-        return 0;
-      case CommandAction::convert:
-        break;
+  if (const std::optional<int> done = parse_command_line(args, options)) return *done;
+
+  if (!options.cdo_grid.empty()) {
+    try {
+      std::cout << cdo_grid_description(options.cdo_grid);
+      return 0;
+    } catch (const ConvertError& e) {
+      std::cerr << "vrenk_convert: " << e.what() << '\n';
+      return 1;
     }
-  } catch (const UsageError& e) {
-    std::cerr << "vrenk_convert: " << e.message << "\n\n" << usage_text();
-    return 2;
   }
 
-  if (!std::ifstream(options.input)) {
-    std::cerr << "vrenk_convert: " << options.input << ": cannot be opened for reading\n";
-    return 1;
+  bool to_r2c = true;
+  for (const std::string& input : options.inputs) {
+    if (!std::ifstream(input)) {
+      std::cerr << "vrenk_convert: " << input << ": cannot be opened for reading\n";
+      return 1;
+    }
+    const InputKind kind = input_kind(input);
+    // A download that is not NetCDF yet: say what it is and how to get the NetCDF out.
+    if (const std::string way_out = not_netcdf_message(kind, input); !way_out.empty()) {
+      std::cerr << "vrenk_convert: " << way_out << '\n';
+      return 1;
+    }
+    if (kind != InputKind::netcdf) to_r2c = false;
   }
-  const bool to_r2c = is_netcdf(options.input);
-  // --var names the output variable when NetCDF is written; these two read NetCDF values.
+  if (!to_r2c && options.inputs.size() > 1) {
+    std::cerr << "vrenk_convert: several inputs are read as one NetCDF series, and not all of them are NetCDF: an "
+                 "r2c file converts alone\n";
+    return 2;
+  }
+  // --var names the output variable when NetCDF is written; these read NetCDF values.
   if (!to_r2c && (options.scale || options.strict)) {
     std::cerr << "vrenk_convert: --scale and --strict apply to a NetCDF input only\n";
+    return 2;
+  }
+  if (!to_r2c && (options.accumulated || options.not_accumulated || options.day_start)) {
+    std::cerr << "vrenk_convert: --accumulated, --not-accumulated and --day-start apply to a NetCDF input only\n";
     return 2;
   }
   // An output named for the other format is a mistake of the command line, not a wish.
@@ -83,7 +89,10 @@ int run(const std::vector<std::string>& args) {
       what = r2c_to_netcdf(options, output.path(), progress);
       output.commit();
     }
-    std::cout << "vrenk_convert: " << options.input << " -> " << options.output << ": " << what << '\n';
+    const std::string inputs = options.inputs.size() == 1
+                                   ? options.input
+                                   : std::to_string(options.inputs.size()) + " files (" + options.input + " ...)";
+    std::cout << "vrenk_convert: " << inputs << " -> " << options.output << ": " << what << '\n';
     return 0;
   } catch (const ConvertError& e) {
     std::cerr << "vrenk_convert: " << e.what() << '\n';

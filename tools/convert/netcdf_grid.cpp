@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "convert_error.hpp"
@@ -18,15 +19,16 @@ std::string lower(std::string text) {
   return text;
 }
 
-enum class AxisKind { unknown, latitude, longitude, projected_y, projected_x, time };
+enum class AxisKind { unknown, latitude, longitude, projected_y, projected_x, rotated, time };
 
 // What a coordinate variable is, from its CF attributes first and its name last.
-AxisKind axis_kind(const NetcdfFile& nc, int var) {
-  const std::string standard = lower(nc.text_attribute(var, "standard_name").value_or(""));
-  const std::string units = lower(nc.text_attribute(var, "units").value_or(""));
-  const std::string axis = lower(nc.text_attribute(var, "axis").value_or(""));
-  const std::string name = lower(nc.variable_name(var));
+AxisKind axis_kind(const NetcdfGroup& g, int var) {
+  const std::string standard = lower(g.text_attribute(var, "standard_name").value_or(""));
+  const std::string units = lower(g.text_attribute(var, "units").value_or(""));
+  const std::string axis = lower(g.text_attribute(var, "axis").value_or(""));
+  const std::string name = lower(g.variable_name(var));
   if (standard == "time" || axis == "t" || units.find(" since ") != std::string::npos) return AxisKind::time;
+  if (standard == "grid_latitude" || standard == "grid_longitude") return AxisKind::rotated;
   if (standard == "latitude" || units == "degrees_north" || units == "degree_north" || units == "degrees_n" ||
       units == "degree_n")
     return AxisKind::latitude;
@@ -35,75 +37,95 @@ AxisKind axis_kind(const NetcdfFile& nc, int var) {
     return AxisKind::longitude;
   if (standard == "projection_y_coordinate") return AxisKind::projected_y;
   if (standard == "projection_x_coordinate") return AxisKind::projected_x;
+  if (name == "rlat" || name == "rlon") return AxisKind::rotated;
   if (name == "lat" || name == "latitude") return AxisKind::latitude;
   if (name == "lon" || name == "longitude") return AxisKind::longitude;
+  if (name == "time") return AxisKind::time;
   if (axis == "y" || name == "y") return AxisKind::projected_y;
   if (axis == "x" || name == "x") return AxisKind::projected_x;
   return AxisKind::unknown;
 }
 
-int pick_variable(const NetcdfFile& nc, const std::string& wanted) {
-  if (!wanted.empty()) {
-    const int var = nc.find_variable(wanted);
-    if (var < 0) throw ConvertError(nc.path() + ": no variable \"" + wanted + "\"");
-    return var;
-  }
+// Whether a variable is laid out as a precipitation field could be: (time, y, x), or
+// (time, level, y, x) of which one level is read.
+bool is_field(const NetcdfGroup& g, int var) {
+  const std::vector<int> dims = g.dimensions(var);
+  return dims.size() == 3 || dims.size() == 4;
+}
+
+// The fields of a group and of the groups below it, with their paths.
+void collect_fields(const NetcdfGroup& g, std::vector<std::pair<NetcdfGroup, int>>& found,
+                    std::vector<std::string>& names) {
   int count = 0;
-  nc.check(nc_inq_nvars(nc.id(), &count), "counting the variables");
-  std::vector<int> candidates;
-  std::string names;
-  for (int var = 0; var < count; ++var) {
-    if (nc.dimensions(var).size() != 3) continue;
-    candidates.push_back(var);
-    names += (names.empty() ? "" : ", ") + nc.variable_name(var);
+  g.check(nc_inq_varids(g.id(), &count, nullptr), "counting the variables");
+  std::vector<int> vars(static_cast<std::size_t>(count));
+  if (count > 0) g.check(nc_inq_varids(g.id(), &count, vars.data()), "listing the variables");
+  std::string prefix = g.group_path();
+  if (prefix != "/") prefix += "/";
+  for (const int var : vars)
+    if (is_field(g, var)) {
+      found.emplace_back(g, var);
+      names.push_back(prefix == "/" ? g.variable_name(var) : prefix + g.variable_name(var));
+    }
+  int groups = 0;
+  g.check(nc_inq_grps(g.id(), &groups, nullptr), "counting the groups");
+  std::vector<int> ids(static_cast<std::size_t>(groups));
+  if (groups > 0) g.check(nc_inq_grps(g.id(), &groups, ids.data()), "listing the groups");
+  for (const int id : ids) collect_fields(NetcdfGroup(g.path(), id), found, names);
+}
+
+std::pair<NetcdfGroup, int> pick_variable(const NetcdfFile& nc, const std::string& wanted, std::string& name) {
+  if (!wanted.empty()) {
+    const auto found = nc.find_variable_path(wanted);
+    if (!found) throw ConvertError(nc.path() + ": no variable \"" + wanted + "\"");
+    name = wanted;
+    return *found;
   }
-  if (candidates.size() == 1) return candidates[0];
-  if (candidates.empty()) throw ConvertError(nc.path() + ": no three-dimensional (time, y, x) variable");
-  throw ConvertError(nc.path() + ": several three-dimensional variables (" + names + "): choose one with --var");
+  std::vector<std::pair<NetcdfGroup, int>> found;
+  std::vector<std::string> names;
+  collect_fields(nc, found, names);
+  if (found.size() == 1) {
+    name = names[0];
+    return found[0];
+  }
+  if (found.empty()) throw ConvertError(nc.path() + ": no three-dimensional (time, y, x) variable");
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  throw ConvertError(nc.path() + ": several three-dimensional variables (" + list + "): choose one with --var");
 }
 
-// The coordinate variable of a dimension, or a clear refusal.
-int coordinate_of(const NetcdfFile& nc, const std::string& var_name, int dim) {
-  const std::string dim_name = nc.dimension_name(dim);
-  const int var = nc.find_variable(dim_name);
-  if (var < 0 || nc.dimensions(var).size() != 1)
-    throw ConvertError(nc.path() + ": variable " + var_name + ": dimension " + dim_name +
-                       " has no coordinate variable: expected the cell centres in a variable " + dim_name);
-  return var;
-}
-
-double epsilon_of(const NetcdfFile& nc, int var) {
+double epsilon_of(const NetcdfGroup& g, int var) {
   nc_type type = 0;
-  nc.check(nc_inq_vartype(nc.id(), var, &type), "reading the type of " + nc.variable_name(var));
+  g.check(nc_inq_vartype(g.id(), var, &type), "reading the type of " + g.variable_name(var));
   return type == NC_DOUBLE ? DBL_EPSILON : type == NC_FLOAT ? double{FLT_EPSILON} : 0.5;
 }
 
 // The cell size of a one-cell axis, from its bounds.
-double single_cell_size(const NetcdfFile& nc, int var) {
-  const std::optional<std::string> bounds_name = nc.text_attribute(var, "bounds");
+double single_cell_size(const NetcdfGroup& g, int var) {
+  const std::optional<std::string> bounds_name = g.text_attribute(var, "bounds");
   if (!bounds_name) return 0;
-  const int bounds = nc.find_variable(*bounds_name);
+  const int bounds = g.find_variable(*bounds_name);
   if (bounds < 0) return 0;
-  const std::vector<double> b = nc.read_axis(bounds);
+  const std::vector<double> b = g.read_axis(bounds);
   return b.size() == 2 ? std::fabs(b[1] - b[0]) : 0;
 }
 
-RegularAxis regular(const NetcdfFile& nc, const std::string& var_name, int coordinate) {
-  const std::vector<double> centres = nc.read_axis(coordinate);
+RegularAxis regular(const NetcdfGroup& g, const std::string& var_name, int coordinate) {
+  const std::vector<double> centres = g.read_axis(coordinate);
   std::string error;
-  const std::optional<RegularAxis> axis = regular_axis(centres, single_cell_size(nc, coordinate),
-                                                       spacing_tolerance(centres, epsilon_of(nc, coordinate)), error);
+  const std::optional<RegularAxis> axis = regular_axis(centres, single_cell_size(g, coordinate),
+                                                       spacing_tolerance(centres, epsilon_of(g, coordinate)), error);
   if (!axis)
-    throw ConvertError(nc.path() + ": variable " + var_name + ": coordinate " + nc.variable_name(coordinate) + " " +
+    throw ConvertError(g.path() + ": variable " + var_name + ": coordinate " + g.variable_name(coordinate) + " " +
                        error + ": expected a regular grid");
   return *axis;
 }
 
-std::string ellipsoid_from(const NetcdfFile& nc, int data, int mapping) {
-  if (const auto named = nc.text_attribute(data, "r2c_ellipsoid")) return *named;
+std::string ellipsoid_from(const NetcdfGroup& g, int data, const NetcdfGroup& mg, int mapping) {
+  if (const auto named = g.text_attribute(data, "r2c_ellipsoid")) return *named;
   if (mapping < 0) return "Unknown";
-  const std::vector<double> a = nc.number_attribute(mapping, "semi_major_axis");
-  const std::vector<double> f = nc.number_attribute(mapping, "inverse_flattening");
+  const std::vector<double> a = mg.number_attribute(mapping, "semi_major_axis");
+  const std::vector<double> f = mg.number_attribute(mapping, "inverse_flattening");
   if (a.size() != 1 || f.size() != 1) return "Unknown";
   if (a[0] == 6378137.0 && std::fabs(f[0] - 298.257223563) < 1e-6) return "WGS84";
   if (a[0] == 6378137.0 && std::fabs(f[0] - 298.257222101) < 1e-6) return "GRS80";
@@ -113,9 +135,9 @@ std::string ellipsoid_from(const NetcdfFile& nc, int data, int mapping) {
 
 // UTM as r2c knows it: transverse Mercator on a zone's central meridian, scale 0.9996,
 // false easting 500 km, northern hemisphere.
-int utm_zone(const NetcdfFile& nc, const std::string& var_name, int mapping) {
+int utm_zone(const NetcdfGroup& mg, const std::string& var_name, int mapping, const std::string& input) {
   const auto number = [&](const char* name) {
-    const std::vector<double> v = nc.number_attribute(mapping, name);
+    const std::vector<double> v = mg.number_attribute(mapping, name);
     return v.size() == 1 ? v[0] : NAN;
   };
   const double meridian = number("longitude_of_central_meridian");
@@ -125,65 +147,136 @@ int utm_zone(const NetcdfFile& nc, const std::string& var_name, int mapping) {
                   std::fabs(number("latitude_of_projection_origin")) < 1e-9 && zone == std::floor(zone) && zone >= 1 &&
                   zone <= 60;
   if (!ok)
-    throw ConvertError(nc.path() + ": variable " + var_name + ": grid mapping " + nc.variable_name(mapping) +
+    throw ConvertError(mg.path() + ": variable " + var_name + ": grid mapping " + mg.variable_name(mapping) +
                        " is a transverse Mercator projection other than a northern UTM zone: expected central "
-                       "meridian 6 x zone - 183, scale factor 0.9996, false easting 500000, false northing 0");
+                       "meridian 6 x zone - 183, scale factor 0.9996, false easting 500000, false northing 0; " +
+                       remap_hint(input));
   return static_cast<int>(zone);
 }
 
 }  // namespace
 
+std::string remap_hint(const std::string& input) {
+  return "put it onto the model's grid with CDO first (vrenk_convert --cdo-grid basin/GRID.pdl > model.grid; "
+         "cdo remapcon,model.grid " +
+         input + " remapped.nc) and convert remapped.nc";
+}
+
 NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
   NetcdfGrid grid;
-  grid.var = pick_variable(nc, wanted);
-  grid.name = nc.variable_name(grid.var);
-  const std::vector<int> dims = nc.dimensions(grid.var);
+  const auto [group, var] = pick_variable(nc, wanted, grid.name);
+  grid.group = group;
+  grid.var = var;
+  const NetcdfGroup& g = grid.group;
+  const std::string& input = nc.path();
+  const std::string where = input + ": variable " + grid.name;
+  std::vector<int> dims = g.dimensions(var);
+  if (dims.size() == 4) {
+    const std::size_t levels = g.dimension_length(dims[1]);
+    if (levels != 1)
+      throw ConvertError(where + " has four dimensions (" + g.dimension_name(dims[0]) + ", " +
+                         g.dimension_name(dims[1]) + ", " + g.dimension_name(dims[2]) + ", " +
+                         g.dimension_name(dims[3]) + ") with " + std::to_string(levels) + " " +
+                         g.dimension_name(dims[1]) + " values: expected one (select it first, e.g. ncks -d " +
+                         g.dimension_name(dims[1]) + ",0 " + input + " one.nc)");
+    grid.single_level = true;
+    dims.erase(dims.begin() + 1);
+  }
   if (dims.size() != 3)
-    throw ConvertError(nc.path() + ": variable " + grid.name + " has " + std::to_string(dims.size()) +
-                       " dimensions: expected three, (time, y, x)");
-  const int coords[3] = {coordinate_of(nc, grid.name, dims[0]), coordinate_of(nc, grid.name, dims[1]),
-                         coordinate_of(nc, grid.name, dims[2])};
-  const AxisKind kinds[3] = {axis_kind(nc, coords[0]), axis_kind(nc, coords[1]), axis_kind(nc, coords[2])};
-  const bool geographic = kinds[1] == AxisKind::latitude && kinds[2] == AxisKind::longitude;
-  const bool projected = kinds[1] == AxisKind::projected_y && kinds[2] == AxisKind::projected_x;
-  if (kinds[0] != AxisKind::time || (!geographic && !projected))
-    throw ConvertError(nc.path() + ": variable " + grid.name + " has dimensions (" + nc.dimension_name(dims[0]) + ", " +
-                       nc.dimension_name(dims[1]) + ", " + nc.dimension_name(dims[2]) +
-                       "): expected (time, lat, lon) or (time, y, x)");
-  grid.time_dim = dims[0];
-  grid.rows = nc.dimension_length(dims[1]);
-  grid.cols = nc.dimension_length(dims[2]);
-  if (grid.rows == 0 || grid.cols == 0 || grid.rows > INT32_MAX || grid.cols > INT32_MAX)
-    throw ConvertError(nc.path() + ": variable " + grid.name + ": grid of " + std::to_string(grid.cols) + " x " +
-                       std::to_string(grid.rows) + " cells: expected at least one cell each way");
+    throw ConvertError(where + " has " + std::to_string(dims.size()) + " dimensions: expected three, (time, y, x)");
+  std::string dim_list = g.dimension_name(dims[0]);
+  dim_list.insert(0, 1, '(');
+  dim_list += ", " + g.dimension_name(dims[1]) + ", " + g.dimension_name(dims[2]) + ")";
 
+  // The projection first: a grid that r2c cannot describe gets the way onto the model's.
+  NetcdfGroup mapping_group = g;
   int mapping = -1;
-  std::string mapping_name = geographic ? "latitude_longitude" : "";
-  if (const auto mapping_var = nc.text_attribute(grid.var, "grid_mapping")) {
+  std::string mapping_name;
+  if (const auto mapping_var = g.text_attribute(var, "grid_mapping")) {
     // "crs" or, in the extended form, "crs: x y".
     const std::string first = mapping_var->substr(0, mapping_var->find_first_of(": "));
-    mapping = nc.find_variable(first);
-    if (mapping < 0)
-      throw ConvertError(nc.path() + ": variable " + grid.name + ": grid_mapping names a variable \"" + first +
-                         "\" that does not exist");
-    mapping_name = nc.text_attribute(mapping, "grid_mapping_name").value_or("");
+    int probe = g.find_variable(first);
+    if (probe < 0) {
+      if (const auto up = nc.find_variable_path(first)) {
+        mapping_group = up->first;
+        probe = up->second;
+      }
+    }
+    if (probe < 0) throw ConvertError(where + ": grid_mapping names a variable \"" + first + "\" that does not exist");
+    mapping = probe;
+    mapping_name = mapping_group.text_attribute(mapping, "grid_mapping_name").value_or("");
+    if (mapping_name == "rotated_latitude_longitude")
+      throw ConvertError(where + " is on a rotated-pole grid, which r2c cannot describe: " + remap_hint(input));
+    if (mapping_name != "latitude_longitude" && mapping_name != "transverse_mercator")
+      throw ConvertError(where + ": projection \"" + mapping_name +
+                         "\" cannot be written as r2c: expected latitude_longitude or transverse_mercator (UTM); " +
+                         remap_hint(input));
   }
-  if (mapping_name == "latitude_longitude" && geographic) {
+
+  std::optional<std::pair<NetcdfGroup, int>> coords[3];
+  for (std::size_t i = 0; i < 3; ++i) coords[i] = g.find_coordinate(dims[i]);
+  if (!coords[0])
+    throw ConvertError(where + ": its first dimension " + g.dimension_name(dims[0]) +
+                       " has no coordinate variable: expected the times in a variable " + g.dimension_name(dims[0]) +
+                       " with units \"UNIT since DATE\"");
+  for (std::size_t i = 1; i < 3; ++i)
+    if (!coords[i]) {
+      if (g.text_attribute(var, "coordinates") || mapping >= 0)
+        throw ConvertError(where + " is on a grid without coordinates of its own along " +
+                           g.dimension_name(dims[i]) + " (a projected or curvilinear grid), which r2c cannot "
+                           "describe: " + remap_hint(input));
+      throw ConvertError(where + ": dimension " + g.dimension_name(dims[i]) +
+                         " has no coordinate variable: expected the cell centres in a variable " +
+                         g.dimension_name(dims[i]));
+    }
+  const auto kind = [&](std::size_t i) { return axis_kind(coords[i]->first, coords[i]->second); };
+  const AxisKind kinds[3] = {kind(0), kind(1), kind(2)};
+  {
+    const NetcdfGroup& tg = coords[0]->first;
+    if ((kinds[0] == AxisKind::time || kinds[0] == AxisKind::unknown) && !tg.text_attribute(coords[0]->second, "units"))
+      throw ConvertError(where + ": time coordinate " + tg.variable_name(coords[0]->second) +
+                         " has no units: expected \"UNIT since DATE\" (set them, e.g. ncatted -a units," +
+                         tg.variable_name(coords[0]->second) + ",o,c,\"hours since 1970-01-01 00:00:00\" " + input +
+                         ")");
+  }
+  if (kinds[1] == AxisKind::rotated || kinds[2] == AxisKind::rotated)
+    throw ConvertError(where + " is on a rotated-pole grid, which r2c cannot describe: " + remap_hint(input));
+  const auto geographic = [](AxisKind a, AxisKind b) { return a == AxisKind::latitude && b == AxisKind::longitude; };
+  const auto projected = [](AxisKind a, AxisKind b) { return a == AxisKind::projected_y && b == AxisKind::projected_x; };
+  grid.transposed = geographic(kinds[2], kinds[1]) || projected(kinds[2], kinds[1]);
+  const std::size_t y_at = grid.transposed ? 2 : 1, x_at = grid.transposed ? 1 : 2;
+  const bool is_geographic = geographic(kinds[y_at], kinds[x_at]);
+  const bool is_projected = projected(kinds[y_at], kinds[x_at]);
+  if (kinds[0] != AxisKind::time || (!is_geographic && !is_projected))
+    throw ConvertError(where + " has dimensions " + dim_list + ": expected (time, lat, lon), (time, lon, lat) or "
+                       "(time, y, x)");
+  grid.time_dim = dims[0];
+  grid.rows = g.dimension_length(dims[y_at]);
+  grid.cols = g.dimension_length(dims[x_at]);
+  if (grid.rows == 0 || grid.cols == 0 || grid.rows > INT32_MAX || grid.cols > INT32_MAX)
+    throw ConvertError(where + ": grid of " + std::to_string(grid.cols) + " x " + std::to_string(grid.rows) +
+                       " cells: expected at least one cell each way");
+
+  if (is_geographic && (mapping_name.empty() || mapping_name == "latitude_longitude")) {
     grid.projection = "LatLong";
-  } else if (mapping_name == "transverse_mercator" && projected) {
+  } else if (is_projected && mapping_name == "transverse_mercator") {
     grid.projection = "UTM";
-    grid.zone = utm_zone(nc, grid.name, mapping);
-  } else if (mapping_name.empty()) {
-    throw ConvertError(nc.path() + ": variable " + grid.name +
+    grid.zone = utm_zone(mapping_group, grid.name, mapping, input);
+  } else if (is_projected && mapping_name.empty()) {
+    throw ConvertError(where +
                        ": projected x/y coordinates without a grid_mapping: the projection is unknown; expected "
-                       "a transverse_mercator (UTM) grid mapping or latitude/longitude coordinates");
+                       "a transverse_mercator (UTM) grid mapping or latitude/longitude coordinates; " +
+                       remap_hint(input));
   } else {
-    throw ConvertError(nc.path() + ": variable " + grid.name + ": projection \"" + mapping_name +
-                       "\" cannot be written as r2c: expected latitude_longitude or transverse_mercator (UTM)");
+    throw ConvertError(where + ": projection \"" + mapping_name +
+                       "\" does not match its coordinates " + dim_list);
   }
-  grid.ellipsoid = ellipsoid_from(nc, grid.var, mapping);
-  grid.y = regular(nc, grid.name, coords[1]);
-  grid.x = regular(nc, grid.name, coords[2]);
+  grid.ellipsoid = ellipsoid_from(g, var, mapping_group, mapping);
+  grid.y = regular(coords[y_at]->first, grid.name, coords[y_at]->second);
+  grid.x = regular(coords[x_at]->first, grid.name, coords[x_at]->second);
+  // Longitudes from 0 to 360 (ERA5): a grid wholly east of 180 is the same place west of
+  // Greenwich, where the model's grid has it.
+  if (is_geographic && grid.x.origin >= 180.0) grid.x.origin -= 360.0;
   return grid;
 }
 

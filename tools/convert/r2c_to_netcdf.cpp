@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "cf_time.hpp"
@@ -19,7 +20,10 @@ namespace vrenk::convert {
 
 namespace {
 
-constexpr float fill_value = -9999.0f;
+// No r2c text holds NaN, so no value of an r2c file is taken for the fill value: an r2c
+// value of -9999 (a common marker elsewhere) comes back as -9999. Every value is written,
+// so the fill value marks nothing in a complete file.
+const float fill_value = std::numeric_limits<float>::quiet_NaN();
 constexpr std::size_t time_chunk = 1024;
 constexpr int deflate_level = 1;
 

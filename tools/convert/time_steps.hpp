@@ -1,26 +1,29 @@
 #pragma once
-// The time steps of a NetCDF variable as r2c frames: each step's stamp and the length of
-// the interval it covers, from the CF time coordinate and its bounds.
+// The time steps of a NetCDF variable as they are stored: each step's time and, where the
+// file has them, its bounds, as instants (seconds since 1970).
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <string>
 #include <vector>
 
-#include "netcdf_file.hpp"
+#include "netcdf_grid.hpp"
 
 namespace vrenk::convert {
 
-struct TimeStep {
-  std::size_t index = 0;    // position along the time dimension
-  std::int64_t stamp = 0;   // the r2c frame's stamp, seconds since 1970
-  double step_seconds = 0;  // length of the interval the value covers; 0 when unknown
+struct SourceStep {
+  std::size_t file = 0;            // which input file
+  std::size_t index = 0;           // position along its time dimension
+  std::int64_t at = 0;             // the instant of its time value
+  std::int64_t low = 0, high = 0;  // its time bounds, when `bounded`
+  bool bounded = false;
 };
 
-/// The steps of the time dimension `time_dim` whose stamps lie within [start, end].
-/// With time bounds an hourly step is stamped at its end and a daily step one hour after
-/// its start (the stamp of the first hour it holds); without bounds the time value is the
-/// stamp. Throws ConvertError for other calendars, units, step lengths or uneven hours.
-std::vector<TimeStep> time_steps(const NetcdfFile& nc, int time_dim, std::optional<std::int64_t> start,
-                                 std::optional<std::int64_t> end);
+/// The steps of the time dimension of `grid` in input file number `file`. Throws
+/// ConvertError for other calendars, units that are not "UNIT since DATE", bounds that do
+/// not hold two times per step, and times that do not increase.
+std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file);
+
+/// "PATH: time coordinate NAME", the start of every message about a file's times.
+std::string time_coordinate_where(const NetcdfGrid& grid);
 
 }  // namespace vrenk::convert

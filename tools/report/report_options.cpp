@@ -1,5 +1,7 @@
 #include "report_options.hpp"
 
+#include "command_line.hpp"
+
 namespace vrenk::report {
 
 const char* report_usage() {
@@ -22,55 +24,29 @@ const char* report_usage() {
 }
 
 bool parse_report_options(const std::vector<std::string>& args, ReportOptions& options, std::string& error) {
+  tools::CommandLine command_line("vrenk_report", report_usage());
+  std::string project, out;
   std::vector<std::string> positional;
-  bool project_given = false;
-  bool out_given = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const auto value = [&](std::string& target, bool& given) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = a + " needs a directory";
-        return false;
-      }
-      target = args[++i];
-      given = true;
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
-    } else if (a == "--quiet" || a == "-q") {
-      options.quiet = true;
-    } else if (a == "--project") {
-      if (!value(options.project, project_given)) return false;
-    } else if (a == "--out") {
-      if (!value(options.out, out_given)) return false;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return false;
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() > 2) {
-    error = "too many arguments";
+  command_line.value("--project", project, "a directory");
+  command_line.value("--out", out, "a directory");
+  command_line.flag("-q,--quiet", options.quiet);
+  command_line.positionals(positional);
+  const auto outcome = command_line.outcome(args, [&] {
+    if (positional.size() > 2) throw tools::UsageError("too many arguments");
+    if (!positional.empty() && !project.empty()) throw tools::UsageError("the project is given twice");
+    if (positional.size() == 2 && !out.empty()) throw tools::UsageError("the report folder is given twice");
+  });
+  using Kind = tools::CommandLine::Outcome::Kind;
+  options.help = outcome.kind == Kind::help;
+  options.version = outcome.kind == Kind::version;
+  if (outcome.kind == Kind::bad_usage) {
+    error = outcome.message;
     return false;
   }
-  if (!positional.empty()) {
-    if (project_given) {
-      error = "the project is given twice";
-      return false;
-    }
-    options.project = positional[0];
-  }
-  if (positional.size() == 2) {
-    if (out_given) {
-      error = "the report folder is given twice";
-      return false;
-    }
-    options.out = positional[1];
-  }
+  if (!project.empty()) options.project = project;
+  if (!out.empty()) options.out = out;
+  if (!positional.empty()) options.project = positional[0];
+  if (positional.size() == 2) options.out = positional[1];
   return true;
 }
 
