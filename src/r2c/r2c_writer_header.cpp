@@ -55,12 +55,23 @@ class HeaderLines {
     emit(line);
   }
 
-  /// The shortest fixed-point text that reads back as the same double, right-aligned in
-  /// 16 columns (wider when it needs more).
+  /// With 6 decimals when they read back as the same double, as the suite writes them;
+  /// else the shortest fixed-point text that does, right-aligned in 16 columns (wider when
+  /// it needs more).
   void exact_value(std::string_view label, double value) {
-    char digits[400];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-    emit(pad_right(label, label_width) + pad_left(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), 16));
+    std::string six;
+    append_fixed(six, value, 16, 6);
+    double back = 0;
+    const std::string_view digits = trim(six);
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), back);
+    if (parsed.ec == std::errc{} && back == value) {
+      emit(pad_right(label, label_width) + six);
+      return;
+    }
+    char shortest[400];
+    const auto result = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+    emit(pad_right(label, label_width) +
+         pad_left(std::string_view(shortest, static_cast<std::size_t>(result.ptr - shortest)), 16));
   }
 
   void geometry_value(std::string_view label, double value, bool exact) {

@@ -94,10 +94,10 @@ CdoGrid r2c_grid(const std::string& path) {
           h.projection,
           h.ellipsoid,
           h.zone,
-          as_written(h.xorigin),
-          as_written(h.yorigin),
-          as_written(h.xdelta),
-          as_written(h.ydelta),
+          h.exact.xorigin,  // the header's own digits
+          h.exact.yorigin,
+          h.exact.xdelta,
+          h.exact.ydelta,
           h.xcount,
           h.ycount};
 }

@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vrenk::convert {
 
-std::vector<double> cell_centres(float origin, float delta, int count) {
+std::vector<double> cell_centres(double origin, double delta, int count) {
   std::vector<double> centres(static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t i = 0; i < centres.size(); ++i)
-    centres[i] = double{origin} + (static_cast<double>(i) + 0.5) * double{delta};
+    centres[i] = origin + (static_cast<double>(i) + 0.5) * delta;
   return centres;
 }
 
-std::vector<double> cell_bounds(float origin, float delta, int count) {
+std::vector<double> cell_bounds(double origin, double delta, int count) {
   std::vector<double> bounds(2 * static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t i = 0; i < bounds.size() / 2; ++i) {
-    bounds[2 * i] = double{origin} + static_cast<double>(i) * double{delta};
-    bounds[2 * i + 1] = double{origin} + static_cast<double>(i + 1) * double{delta};
+    bounds[2 * i] = origin + static_cast<double>(i) * delta;
+    bounds[2 * i + 1] = origin + static_cast<double>(i + 1) * delta;
   }
   return bounds;
 }
@@ -29,6 +30,39 @@ double spacing_tolerance(const std::vector<double>& centres, double epsilon) {
   const double delta = std::fabs(centres.back() - centres.front()) / static_cast<double>(centres.size() - 1);
   return 1e-3 * delta + 4 * epsilon * largest;
 }
+
+namespace {
+
+// `value` with `digits` significant digits.
+double with_digits(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return std::strtod(text, nullptr);
+}
+
+// The fewest digits of the origin and the cell size that move no centre of an axis of
+// `count` cells by more than a ten-millionth of a cell: coordinates 42.05, 42.15, ... give
+// 42 and 0.1, not the 0.09999999999999988 of their differences, and a grid of 1/120
+// degree keeps every digit it needs.
+void shorten(RegularAxis& axis, std::size_t count) {
+  const double allowed = 0.5e-7 * axis.delta;  // half for the size, half for the origin
+  for (int digits = 1; digits <= 17; ++digits) {
+    const double delta = with_digits(axis.delta, digits);
+    if (static_cast<double>(count) * std::fabs(delta - axis.delta) <= allowed) {
+      axis.delta = delta;
+      break;
+    }
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    const double origin = with_digits(axis.origin, digits);
+    if (std::fabs(origin - axis.origin) <= allowed) {
+      axis.origin = origin;
+      break;
+    }
+  }
+}
+
+}  // namespace
 
 std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size, double tolerance,
                                         std::string& error) {
@@ -74,6 +108,7 @@ std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, doub
   axis.descending = step < 0;
   axis.delta = std::fabs(step);
   axis.origin = std::min(centres[0], centres[n - 1]) - 0.5 * axis.delta;
+  shorten(axis, n);
   return axis;
 }
 

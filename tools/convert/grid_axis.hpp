@@ -9,10 +9,10 @@ namespace vrenk::convert {
 
 /// Centre of cell i (from 0): origin + (i + 0.5) x delta. The r2c origin is the grid's
 /// lower-left corner, so the first centre is half a cell in from it.
-std::vector<double> cell_centres(float origin, float delta, int count);
+std::vector<double> cell_centres(double origin, double delta, int count);
 
 /// Lower and upper bounds of each cell, two values per cell.
-std::vector<double> cell_bounds(float origin, float delta, int count);
+std::vector<double> cell_bounds(double origin, double delta, int count);
 
 /// A regular axis as r2c describes it: the lower edge and the (positive) cell size, and
 /// whether the file stores it in descending order.

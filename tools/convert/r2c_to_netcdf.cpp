@@ -182,12 +182,14 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
               "ending at the frame's time, for daily frames the 24 hours starting one hour before it.");
 
   nc.check(nc_enddef(id), "writing the definitions");
-  nc.check(nc_put_var_double(id, y.var, cell_centres(h.yorigin, h.ydelta, h.ycount).data()),
+  // Centres and bounds from the header's own digits, not from their 32-bit values.
+  const R2cHeader::Exact& e = h.exact;
+  nc.check(nc_put_var_double(id, y.var, cell_centres(e.yorigin, e.ydelta, h.ycount).data()),
            "writing the y coordinate");
-  nc.check(nc_put_var_double(id, y.bounds, cell_bounds(h.yorigin, h.ydelta, h.ycount).data()), "writing bounds");
-  nc.check(nc_put_var_double(id, x.var, cell_centres(h.xorigin, h.xdelta, h.xcount).data()),
+  nc.check(nc_put_var_double(id, y.bounds, cell_bounds(e.yorigin, e.ydelta, h.ycount).data()), "writing bounds");
+  nc.check(nc_put_var_double(id, x.var, cell_centres(e.xorigin, e.xdelta, h.xcount).data()),
            "writing the x coordinate");
-  nc.check(nc_put_var_double(id, x.bounds, cell_bounds(h.xorigin, h.xdelta, h.xcount).data()), "writing bounds");
+  nc.check(nc_put_var_double(id, x.bounds, cell_bounds(e.xorigin, e.xdelta, h.xcount).data()), "writing bounds");
 
   // Frames stream from the r2c reader, which reads ahead on a second thread while each
   // frame is compressed and written straight from its buffer. Only the stamps (8 bytes a
