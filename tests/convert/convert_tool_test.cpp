@@ -200,6 +200,7 @@ TEST(convert_tool, product_from_ncgen_converts_to_the_expected_r2c) {
             "first at row 2, column 3 of the file: expected none with --strict\n");
   EXPECT_FALSE(fs::exists(dir / "strict.r2c"));
   EXPECT_FALSE(fs::exists(dir / "strict.r2c.partial"));
+  EXPECT_FALSE(fs::exists(dir / "strict.r2c.partial.partial"));  // one rename into place, not two stacked
 }
 
 // A small NetCDF file from CDL with one thing changed per case.
