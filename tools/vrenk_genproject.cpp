@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "common/fatal.hpp"
+#include "common/replaced_file.hpp"
 
 namespace {
 
@@ -130,13 +132,14 @@ Date civil_from_days(i64 z) {
 }
 
 // ---------------------------------------------------------------------------
-// Output through one large buffer per file; every write error stops the run.
+// Output through one large buffer per file; every write error stops the run. A file is
+// written under its name followed by ".partial" and renamed when it is complete.
 
 class Writer {
  public:
-  Writer(const fs::path& path, std::size_t capacity) : path_(path), buf_(capacity) {
-    f_ = std::fopen(path.c_str(), "wb");
-    if (f_ == nullptr) die("cannot create " + path.string() + ": " + std::strerror(errno));
+  Writer(const fs::path& path, std::size_t capacity) : path_(path), name_(path.string()), buf_(capacity) {
+    f_ = std::fopen(name_.path().c_str(), "wb");
+    if (f_ == nullptr) die("cannot create " + name_.path() + ": " + std::strerror(errno));
   }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -169,11 +172,17 @@ class Writer {
     const int rc = std::fclose(f_);
     f_ = nullptr;
     if (rc != 0) die("cannot close " + path_.string() + ": " + std::strerror(errno));
+    try {
+      name_.commit();
+    } catch (const vrenk::file_error& e) {
+      die(e.path + ": " + e.what());
+    }
     return bytes_;
   }
 
  private:
   fs::path path_;
+  vrenk::ReplacedFile name_;
   std::vector<char> buf_;
   std::size_t used_ = 0;
   u64 bytes_ = 0;
