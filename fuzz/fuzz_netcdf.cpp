@@ -81,9 +81,9 @@ bool write_file(const std::string& path, Bytes& in, convert::ConvertOptions& opt
   const std::uint8_t shape = in.byte(), kind = in.byte(), extras = in.byte();
   const std::size_t times = 1 + shape % 6, rows = 1 + (shape >> 3) % 3, cols = 1 + (shape >> 5) % 3;
   const bool lon_first = kind & 1, netcdf4 = kind & 2, bounds = kind & 4, packed = kind & 8, doubles = kind & 16;
-  static const char* const time_units[] = {"hours since 2018-01-01", "seconds since 1970-01-01 00:00:00.0 0:00",
-                                           "minutes since 2018-01-01T00:00Z", "days since 1950-01-01",
-                                           "hours since 1900-01-01 00:00:0.0 +0530", "weeks since 2018-01-01"};
+  static const char* const time_units[] = {
+      "hours since 2018-01-01", "seconds since 1970-01-01 00:00:00.0 0:00", "minutes since 2018-01-01T00:00Z",
+      "days since 1950-01-01",  "hours since 1900-01-01 00:00:0.0 +0530",   "weeks since 2018-01-01"};
   static const char* const units[] = {"mm", "m", "kg m-2 s-1", "mm/hr", "kg/m^2", "cm"};
   const char* time_unit = time_units[(kind >> 5) % 6];
   const char* unit = units[extras % 6];

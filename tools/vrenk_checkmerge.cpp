@@ -27,9 +27,9 @@
 // Exit status: 0 all days of all events match, 1 mismatches, 2 unusable input or
 // bad usage.
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,11 +45,11 @@
 #include <variant>
 #include <vector>
 
+#include "command_line.hpp"
 #include "common/fatal.hpp"
 #include "common/file_paths.hpp"
 #include "common/run_state.hpp"
 #include "event/event_reader.hpp"
-#include "command_line.hpp"
 #include "r2c/r2c_error.hpp"
 #include "r2c/r2c_reader.hpp"
 
@@ -229,8 +229,7 @@ bool check_event(const Event& ev, const Options& opt) {
   for (const R2cStream* s : {&daily, &output}) {
     if (s->nx() != hourly.nx() || s->ny() != hourly.ny()) {
       fail(s->path() + ": grid " + std::to_string(s->nx()) + " x " + std::to_string(s->ny()) +
-           " differs from the hourly input's " + std::to_string(hourly.nx()) + " x " +
-           std::to_string(hourly.ny()));
+           " differs from the hourly input's " + std::to_string(hourly.nx()) + " x " + std::to_string(hourly.ny()));
     }
   }
   if (!daily.pending()) fail(daily.path() + ": no frames");
@@ -300,10 +299,9 @@ bool check_event(const Event& ev, const Options& opt) {
         if (order_shown.size() < static_cast<std::size_t>(opt.show)) {
           const Stamp t = output.stamp();
           order_shown.push_back("output frame " + std::to_string(output.frames_read() + 1) + " stamped " +
-                                std::to_string(t.year) + "/" + std::to_string(t.month) + "/" +
-                                std::to_string(t.day) + " " + std::to_string(t.hour) + ":00 falls on hour " +
-                                std::to_string(hour) + ", not after the previous output frame's hour " +
-                                std::to_string(out_prev_hour));
+                                std::to_string(t.year) + "/" + std::to_string(t.month) + "/" + std::to_string(t.day) +
+                                " " + std::to_string(t.hour) + ":00 falls on hour " + std::to_string(hour) +
+                                ", not after the previous output frame's hour " + std::to_string(out_prev_hour));
         }
       } else {
         out_prev_hour = hour;
@@ -332,9 +330,13 @@ bool check_event(const Event& ev, const Options& opt) {
         continue;  // hourly values that cancel out: nothing to hold the output to
       }
       const double diff = std::fabs(osum[c] - expected);
-      const Mismatch m{day, static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
-                       static_cast<int>(c % static_cast<std::size_t>(nx)) + 1, expected, osum[c],
-                       static_cast<double>(hsum[c]), oframes};
+      const Mismatch m{day,
+                       static_cast<int>(c / static_cast<std::size_t>(nx)) + 1,
+                       static_cast<int>(c % static_cast<std::size_t>(nx)) + 1,
+                       expected,
+                       osum[c],
+                       static_cast<double>(hsum[c]),
+                       oframes};
       if (diff > worst) {
         worst = diff;
         worst_at = m;
@@ -350,33 +352,31 @@ bool check_event(const Event& ev, const Options& opt) {
   std::printf("event %s (year %d: %lld model hours, days 1 to %lld)\n", ev.file.c_str(), ev.year,
               static_cast<long long>(year_hours), static_cast<long long>(last_day));
   for (const R2cStream* s : {&hourly, &daily, &output}) {
-    std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(),
-                s->nx(), s->ny(), static_cast<long long>(s->frames_read()));
+    std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(), s->nx(), s->ny(),
+                static_cast<long long>(s->frames_read()));
   }
   if (inputs_outside > 0) {
     std::printf("  %lld input frames fall on days the model does not complete (not checked)\n",
                 static_cast<long long>(inputs_outside));
   }
   std::printf("  days with frames checked: %lld\n", static_cast<long long>(days_checked));
-  std::printf("  cell-days checked: %lld with hourly rain, %lld dry\n",
-              static_cast<long long>(wet_checked), static_cast<long long>(dry_checked));
+  std::printf("  cell-days checked: %lld with hourly rain, %lld dry\n", static_cast<long long>(wet_checked),
+              static_cast<long long>(dry_checked));
   std::printf("  mismatches: %lld (%lld with hourly rain, %lld dry cell-days with output rain)\n",
               static_cast<long long>(wet_bad + dry_bad), static_cast<long long>(wet_bad),
               static_cast<long long>(dry_bad));
   if (worst > 0.0) {
-    std::printf("  worst difference: %.4f at day %lld row %d column %d\n", worst,
-                static_cast<long long>(worst_at.day), worst_at.row, worst_at.col);
+    std::printf("  worst difference: %.4f at day %lld row %d column %d\n", worst, static_cast<long long>(worst_at.day),
+                worst_at.row, worst_at.col);
   } else {
     std::printf("  worst difference: 0\n");
   }
   for (const Mismatch& m : shown) {
     std::printf("    day %lld row %d column %d: expected %.3f got %.3f (hourly sum %.3f, %d output frames)\n",
-                static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum,
-                m.frames);
+                static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum, m.frames);
   }
   if (out_of_order > 0) {
-    std::printf("  %lld output frames out of order\n",
-                static_cast<long long>(out_of_order));
+    std::printf("  %lld output frames out of order\n", static_cast<long long>(out_of_order));
     for (const std::string& line : order_shown) std::printf("    %s\n", line.c_str());
   }
   if (stray_output > 0) {

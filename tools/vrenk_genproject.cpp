@@ -13,8 +13,8 @@
 // stream (whose sequence the standard fixes) and a hash, so one seed gives
 // byte-identical files on every machine and compiler.
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -73,8 +73,8 @@ T parse_number(std::string_view flag, std::string_view text, T lo, T hi) {
   T v{};
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) {
-    throw vrenk::tools::UsageError(std::string(flag) + ": expected a whole number from " + std::to_string(lo) +
-                                   " to " + std::to_string(hi) + ", got '" + std::string(text) + "'");
+    throw vrenk::tools::UsageError(std::string(flag) + ": expected a whole number from " + std::to_string(lo) + " to " +
+                                   std::to_string(hi) + ", got '" + std::string(text) + "'");
   }
   return v;
 }
@@ -227,8 +227,8 @@ u64 mix64(u64 z) {
 i64 isin_q14(i64 phase) {
   const i64 p = phase & 0xFFFF;
   const bool negative = p >= 0x8000;
-  const i64 t = (p & 0x7FFF) * 2;               // position in the half turn, Q16
-  const i64 q = t * (65536 - t) >> 16;          // t (1 - t), Q16
+  const i64 t = (p & 0x7FFF) * 2;       // position in the half turn, Q16
+  const i64 q = t * (65536 - t) >> 16;  // t (1 - t), Q16
   const i64 s = (16 * q << 14) / (5 * 65536 - 4 * q);
   return negative ? -s : s;
 }
@@ -240,12 +240,12 @@ i64 isin_q14(i64 phase) {
 constexpr i64 kQ = 1024;
 
 struct Storm {
-  i64 cx, cy;      // centre, Q10 cells
-  i64 vx, vy;      // drift per hour, Q10 cells
-  i64 radius;      // radius of the rain footprint, Q10 cells
-  i64 peak;        // peak intensity, micrometres per hour
-  int life;        // hours
-  int age;         // hours lived so far
+  i64 cx, cy;  // centre, Q10 cells
+  i64 vx, vy;  // drift per hour, Q10 cells
+  i64 radius;  // radius of the rain footprint, Q10 cells
+  i64 peak;    // peak intensity, micrometres per hour
+  int life;    // hours
+  int age;     // hours lived so far
   bool convective;
 };
 
@@ -268,8 +268,10 @@ class Weather {
   // Called at the first hour of every model day.
   void new_day() {
     // Wet and dry spells as a two-state Markov chain.
-    if (wet_) wet_ = rng_.chance_ppm(680000);
-    else wet_ = rng_.chance_ppm(300000);
+    if (wet_)
+      wet_ = rng_.chance_ppm(680000);
+    else
+      wet_ = rng_.chance_ppm(300000);
     // Prevailing wind: mostly from the west, veering slowly.
     const i64 nwx = rng_.range(-kQ * scale_ / 200, kQ * scale_ / 60);
     const i64 nwy = rng_.range(-kQ * scale_ / 120, kQ * scale_ / 120);
@@ -297,9 +299,8 @@ class Weather {
     }
     const i64 margin = kQ * scale_ / 2;
     std::erase_if(storms_, [&](const Storm& s) {
-      return s.age >= s.life || s.cx < -margin - s.radius ||
-             s.cx > i64{nx_} * kQ + margin + s.radius || s.cy < -margin - s.radius ||
-             s.cy > i64{ny_} * kQ + margin + s.radius;
+      return s.age >= s.life || s.cx < -margin - s.radius || s.cx > i64{nx_} * kQ + margin + s.radius ||
+             s.cy < -margin - s.radius || s.cy > i64{ny_} * kQ + margin + s.radius;
     });
   }
 
@@ -406,8 +407,8 @@ std::vector<i64> bias_field(int nx, int ny, Rng& rng) {
       i64 s = 0;
       for (const Wave& w : waves) s += w.weight * isin_q14(w.fx * x + w.fy * y + w.phase);
       s /= 6;  // sum of the weights: s is now within [-1, 1] in Q14
-      bias[static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) +
-           static_cast<std::size_t>(x)] = 17203 + 35 * s / 100;  // 1.05 + 0.35 s
+      bias[static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x)] =
+          17203 + 35 * s / 100;  // 1.05 + 0.35 s
     }
   }
   return bias;
@@ -439,8 +440,8 @@ GridPlace grid_place(const Options& o) {
   const i64 x0 = std::min<i64>(-82'000'000, 180'000'000 - o.nx * delta);
   const auto text = [](i64 micro) {
     char out[32];
-    std::snprintf(out, sizeof out, "%s%lld.%06lld", micro < 0 ? "-" : "", static_cast<long long>(std::abs(micro) / 1000000),
-                  static_cast<long long>(std::abs(micro) % 1000000));
+    std::snprintf(out, sizeof out, "%s%lld.%06lld", micro < 0 ? "-" : "",
+                  static_cast<long long>(std::abs(micro) / 1000000), static_cast<long long>(std::abs(micro) % 1000000));
     return std::string(out);
   };
   return {text(x0), text(y0), text(delta)};
@@ -532,8 +533,7 @@ void frame_line(Writer& w, i64 k, i64 epoch_day, int hour) {
   const Date d = civil_from_days(epoch_day);
   char line[96];
   const int n = std::snprintf(line, sizeof line, ":Frame %lld %lld \"%04d/%02d/%02d %02d:00:00.000\"\n",
-                              static_cast<long long>(k), static_cast<long long>(k), d.y, d.m,
-                              d.d, hour);
+                              static_cast<long long>(k), static_cast<long long>(k), d.y, d.m, d.d, hour);
   w.put(std::string_view(line, static_cast<std::size_t>(n)));
 }
 
@@ -661,14 +661,13 @@ int main(int argc, char** argv) {
   }
   const u64 hourly_bytes = hourly.close();
   const u64 daily_bytes = daily.close();
-  const double secs =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t_start).count();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_start).count();
   std::printf(
       "vrenk_genproject: %s: %dx%dx%d days: hourly %llu bytes (%lld frames), daily %llu bytes "
       "(%d frames); %.1f%% of hourly values 0, max %.3f mm/h; %.1f s\n",
       o.out.c_str(), o.nx, o.ny, o.days, static_cast<unsigned long long>(hourly_bytes),
-      static_cast<long long>(i64{o.days} * 24), static_cast<unsigned long long>(daily_bytes),
-      o.days, values > 0 ? 100.0 * static_cast<double>(zero_values) / static_cast<double>(values) : 0.0,
+      static_cast<long long>(i64{o.days} * 24), static_cast<unsigned long long>(daily_bytes), o.days,
+      values > 0 ? 100.0 * static_cast<double>(zero_values) / static_cast<double>(values) : 0.0,
       static_cast<double>(max_milli) / 1000.0, secs);
   return 0;
 }

@@ -34,7 +34,7 @@ namespace vrenk {
 
 /// Stops the run on a value in an input file that cannot be converted to its type:
 /// names the file, the line and the offending text, and what was expected.
-[[noreturn]] void bad_value(Console& console, std::string_view file, std::string_view line,
-                            std::string_view text, std::string_view expected);
+[[noreturn]] void bad_value(Console& console, std::string_view file, std::string_view line, std::string_view text,
+                            std::string_view expected);
 
 }  // namespace vrenk

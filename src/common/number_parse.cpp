@@ -24,9 +24,8 @@ bool equals_nocase(const char* p, const char* last, std::string_view word) {
 }
 
 // Exact powers of ten representable in a double (10^0 .. 10^22).
-constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Exact powers of ten representable in a float (10^0 .. 10^10).
 constexpr std::array<float, 11> kPow10f = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -107,8 +106,9 @@ namespace {
   // decimals. Both operands are exact floats, so one division rounds correctly.
   if (!has_exponent && exact && digits_value <= (std::uint64_t{1} << 24) && fraction_digits <= 10) {
     // Most cells of a precipitation grid are dry: spare them the division.
-    const float f = digits_value == 0 ? 0.0f
-                                      : static_cast<float>(digits_value) / kPow10f[static_cast<std::size_t>(fraction_digits)];
+    const float f = digits_value == 0
+                        ? 0.0f
+                        : static_cast<float>(digits_value) / kPow10f[static_cast<std::size_t>(fraction_digits)];
     value = negative ? -f : f;
     return p;
   }

@@ -4,11 +4,11 @@
 // 8 MB is mapped when a thread starts, and under a limit on the process's memory
 // (`ulimit -v`) it could take the room that the run's buffers need. A thread that cannot be
 // started is not an error: the caller does the work on its own thread.
+#include <pthread.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
-
-#include <pthread.h>
 
 namespace vrenk {
 

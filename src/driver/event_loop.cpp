@@ -9,6 +9,7 @@
 #include "common/file_paths.hpp"
 #include "common/free_line.hpp"
 #include "common/number_format.hpp"
+#include "common/replaced_file.hpp"
 #include "common/text.hpp"
 #include "driver/event_report.hpp"
 #include "driver/merge_step.hpp"
@@ -16,7 +17,6 @@
 #include "event/event_reader.hpp"
 #include "grid/model_clock.hpp"
 #include "grid/pdl_reader.hpp"
-#include "common/replaced_file.hpp"
 #include "gridio/merge_schedule.hpp"
 #include "gridio/r2c_writer.hpp"
 
@@ -43,15 +43,15 @@ void allocate_work_arrays(Session& session) {
   const std::int32_t cols = run.ixr;
   merge.rows = rows > 0 ? rows : 0;
   merge.cols = cols > 0 ? cols : 0;
-  // The arrays together hold 28 grids (24 hourly slots, daily, sum, ratio and out); refuse
-  // a grid whose arrays together would not fit, before allocating any of them.
+  // The run holds at least 29 grids (24 hourly slots, daily, sum, ratio and out, and the
+  // frame an input is read into); refuse a grid whose arrays together would not fit,
+  // before allocating any of them.
   const std::uint64_t cells = static_cast<std::uint64_t>(merge.rows) * static_cast<std::uint64_t>(merge.cols);
-  if (!GridArray::fits_in_memory(cells * 28 * sizeof(float)))
+  if (!GridArray::fits_in_memory(cells * 29 * sizeof(float)))
     fatal(run.console, {"Error with allocation of hourly_slots in vrenk"});
-  allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk",
-                   [&] {
-                     for (std::size_t h = 1; h <= 24; ++h) allocate_vector(merge.hourly_slots[h], rows, cols, 1);
-                   });
+  allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk", [&] {
+    for (std::size_t h = 1; h <= 24; ++h) allocate_vector(merge.hourly_slots[h], rows, cols, 1);
+  });
   allocate_or_stop(run, "Error with allocation of daily_field in vrenk",
                    [&] { allocate_vector(merge.daily_field, rows, cols, 1); });
   allocate_or_stop(run, "Error with allocation of hourly_sum in vrenk",
@@ -78,8 +78,8 @@ R2cWriterHeader output_header(const Run& run) {
   header.ydelta = run.pdl_grid.ydelta;
   header.xcount = run.pdl_grid.xcount;
   header.ycount = run.pdl_grid.ycount;
-  header.comments = {{"#precip lapse rate   1/m", 0.0f}, {"#radius of influence  km", 0.0f},
-                     {"#smoothing distance   km", 0.0f}};
+  header.comments = {
+      {"#precip lapse rate   1/m", 0.0f}, {"#radius of influence  km", 0.0f}, {"#smoothing distance   km", 0.0f}};
   header.classes = 1;
   return header;
 }

@@ -16,9 +16,7 @@ namespace vrenk {
 
 namespace {
 
-float value_at(const ZeroedFloats& array, std::size_t index) {
-  return index < array.size() ? array[index] : 0.0f;
-}
+float value_at(const ZeroedFloats& array, std::size_t index) { return index < array.size() ? array[index] : 0.0f; }
 
 // Copies the run's grid out of a frame on its file's own grid: cells beyond the file's
 // grid are 0.

@@ -89,16 +89,20 @@ void first_frame_warning(Console& console, const std::string& name, std::int64_t
 }
 
 std::vector<std::string> not_found_lines(const std::string& name, std::int32_t fln_no, std::int32_t unit_no) {
-  return {"Attempting to open file name ", first_chars(name, 72), free_line("Fln number  ", fln_no),
-          free_line("Unit number ", unit_no), "but it is not found (in this location)",
-          "Program aborted in read_r2c @ 95"};
+  return {"Attempting to open file name ",          first_chars(name, 72),
+          free_line("Fln number  ", fln_no),        free_line("Unit number ", unit_no),
+          "but it is not found (in this location)", "Program aborted in read_r2c @ 95"};
 }
 
 std::vector<std::string> bad_row_lines(const R2cUnit& unit, std::int32_t unit_no, const std::string& name,
                                        std::int32_t row) {
-  return {free_line(" frameHour", unit.frameHour), " last data read:",
-          free_line(" row   = ", row, " column= ", unit.xcount + 1), free_line(" unit number ", unit_no),
-          free_line(" file name   ", first_chars(name, 40)), "", " program aborted - read_r2c @ 364"};
+  return {free_line(" frameHour", unit.frameHour),
+          " last data read:",
+          free_line(" row   = ", row, " column= ", unit.xcount + 1),
+          free_line(" unit number ", unit_no),
+          free_line(" file name   ", first_chars(name, 40)),
+          "",
+          " program aborted - read_r2c @ 364"};
 }
 
 // A fault of the file, told in the program's own lines: written and the run stopped, or
@@ -220,7 +224,8 @@ FrameRead read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std:
     read.values = frame.values;
     read.stamp = frame.stamp;
   } catch (const r2c_error& e) {
-    fault(run, state, e, e.code() == r2c_error::kind::bad_row ? bad_row_lines(unit, unit_no, name, e.row()) : e.lines());
+    fault(run, state, e,
+          e.code() == r2c_error::kind::bad_row ? bad_row_lines(unit, unit_no, name, e.row()) : e.lines());
   }
   ++unit.frames_read;
   if (!file.has_next()) {

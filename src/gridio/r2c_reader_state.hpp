@@ -13,8 +13,8 @@ namespace vrenk {
 
 /// One file handle.
 struct R2cUnit {
-  std::int64_t frameHour = 0;       // hour number of the frame to be read next
-  std::unique_ptr<R2cReader> file;  // the file opened by the last header read of the handle
+  std::int64_t frameHour = 0;           // hour number of the frame to be read next
+  std::unique_ptr<R2cReader> file;      // the file opened by the last header read of the handle
   std::int32_t xcount = 0, ycount = 0;  // the file's frame dimensions; a negative count is 0
   // Memory for the frames read ahead, set by the caller before the header read.
   std::uint64_t read_ahead_bytes = R2cReadOptions{}.read_ahead_bytes;
@@ -24,8 +24,8 @@ struct R2cUnit {
   FrameStamp waiting_stamp;           // stamp of the frame to be read next (hour: frameHour)
   std::int64_t waiting_found_at = 0;  // hour of the call that found that frame
   // What the header read warned about.
-  bool grid_differs = false;            // the header's grid is not the run's
-  std::int64_t first_frame_hour = 1;    // the hour number of the first frame (read at hour 1 in any case)
+  bool grid_differs = false;          // the header's grid is not the run's
+  std::int64_t first_frame_hour = 1;  // the hour number of the first frame (read at hour 1 in any case)
 
   /// Whether a frame of the file can still be read: from the header read until the frame
   /// after which the file ended.

@@ -51,7 +51,8 @@ R2cWriterHeader header_of_run(Run& run, std::int32_t no_classes) {
   header.ycount = g.ycount_temp;
   header.unitconversion = h.unitconversion;
   for (std::int32_t k = 0; k < c.hdrcomment_count; ++k)
-    header.comments.push_back({c.hdrcomments[static_cast<std::size_t>(k)], c.hdrcomment_values[static_cast<std::size_t>(k)]});
+    header.comments.push_back(
+        {c.hdrcomments[static_cast<std::size_t>(k)], c.hdrcomment_values[static_cast<std::size_t>(k)]});
   header.classes = no_classes;
   return header;
 }
@@ -70,7 +71,8 @@ void append(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln
                                              "values, fewer than ycount_temp =", frame.rows,
                                              "rows of xcount_temp =", frame.cols, "values"));
   writer.set_layout(value_layout(format_no));
-  writer.write_numbered(frame_no, no_frames > 1 ? &stamp : nullptr, FrameCells::of(frame.values, frame.rows, frame.cols));
+  writer.write_numbered(frame_no, no_frames > 1 ? &stamp : nullptr,
+                        FrameCells::of(frame.values, frame.rows, frame.cols));
   output.overflow = writer.overflow();
   if (frame_no >= no_frames && no_classes <= 0) {
     writer.close();

@@ -58,8 +58,7 @@ struct FrameValues {
 /// with the creation time of `state`: the header call of `write_r2c` with the header given
 /// instead of gathered from the run's records. A file still open under the handle is
 /// closed and renamed first.
-void create_r2c_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no,
-                       R2cWriterHeader header);
+void create_r2c_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, R2cWriterHeader header);
 
 /// Header mode (`frame_no` 0 and `class_no` 0) creates the file named in `run.fln[fln_no]`
 /// under `unit` and writes its header, with `no_classes` attribute lines, from

@@ -80,8 +80,8 @@ inline bool read_values(const char*& p, const char* const end, float* out, std::
 
 // A field of asterisks (a value that did not fit when it was written) at p: taken as NaN
 // and counted. False for any other text.
-[[gnu::noinline]] bool take_asterisks(const char*& p, const char* end, float* out, std::int32_t& col,
-                                      std::int32_t row, AsteriskFields& asterisks) {
+[[gnu::noinline]] bool take_asterisks(const char*& p, const char* end, float* out, std::int32_t& col, std::int32_t row,
+                                      AsteriskFields& asterisks) {
   const char* q = p;
   while (q != end && *q == '*') ++q;
   if (q == p || (q != end && !is_separator(*q))) return false;
@@ -98,8 +98,8 @@ inline bool read_values(const char*& p, const char* const end, float* out, std::
 
 namespace {
 
-[[gnu::noinline]] RowFault row_fault(const LineReader& reader, std::string_view line, const char* bad,
-                                     std::int32_t row, std::int32_t col) {
+[[gnu::noinline]] RowFault row_fault(const LineReader& reader, std::string_view line, const char* bad, std::int32_t row,
+                                     std::int32_t col) {
   RowFault fault;
   fault.row = row;
   fault.value = std::int64_t{col} + 1;

@@ -10,11 +10,11 @@ namespace vrenk {
 
 /// Where the rows of a frame could not be read.
 struct RowFault {
-  std::int32_t row = 0;        // the row, from 1; 0: every row was read
-  std::int64_t value = 0;      // the value of the row that could not be read, from 1
-  bool at_end = false;         // the file ended before it
+  std::int32_t row = 0;           // the row, from 1; 0: every row was read
+  std::int64_t value = 0;         // the value of the row that could not be read, from 1
+  bool at_end = false;            // the file ended before it
   std::uint64_t line_offset = 0;  // where the line holding it begins (not at the end)
-  std::string text;            // the text that is no number
+  std::string text;               // the text that is no number
   explicit operator bool() const { return row != 0; }
 };
 

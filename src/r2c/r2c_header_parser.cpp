@@ -86,7 +86,7 @@ bool parse_attribute(std::string_view value, R2cHeader& header, const LineSource
     // The list has a fixed room; one warning tells that the rest is not kept.
     if (header.attributes_dropped++ == 0 && warning)
       warning("WARNING: more than 1000 :AttributeName lines in " + std::string(source.file) +
-                          "; the extra ones are ignored");
+              "; the extra ones are ignored");
     return true;
   }
   std::string word;

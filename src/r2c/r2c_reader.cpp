@@ -51,8 +51,9 @@ void R2cReader::close() noexcept {
 void R2cReader::open_file(const std::string& path) {
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored))
-    throw r2c_error(r2c_error::kind::not_found, name_,
-                    {"Attempting to open file name ", first_chars(name_, 72), "but it is not found (in this location)"});
+    throw r2c_error(
+        r2c_error::kind::not_found, name_,
+        {"Attempting to open file name ", first_chars(name_, 72), "but it is not found (in this location)"});
   int error_code = 0;
   // Only a regular file has an end: the frame count would never finish on a pipe or a
   // device such as /dev/urandom, and a directory cannot be read at all.
@@ -70,9 +71,9 @@ void R2cReader::read_header() {
   std::vector<std::string> said;
   for (;;) {
     if (!file_.next(raw))
-      throw r2c_error(r2c_error::kind::header_ends, name_,
-                      {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name_),
-                       " Stopped in read_r2c @115"})
+      throw r2c_error(
+          r2c_error::kind::header_ends, name_,
+          {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name_), " Stopped in read_r2c @115"})
           .at(header_lines_ + 1, "");
     ++header_lines_;
     line_.assign(raw.substr(0, line_capacity));
@@ -94,9 +95,9 @@ void R2cReader::read_header() {
 
 void R2cReader::frame_line_error(std::uint64_t offset) const {
   const std::string in_line(trim_right(line_));
-  throw r2c_error(r2c_error::kind::bad_frame_line, name_,
-                  {"ERROR parsing " + name_, "   in line: " + in_line, free_line("FILE=", name_),
-                   " Stopped in read_r2c @ 208"})
+  throw r2c_error(
+      r2c_error::kind::bad_frame_line, name_,
+      {"ERROR parsing " + name_, "   in line: " + in_line, free_line("FILE=", name_), " Stopped in read_r2c @ 208"})
       .at(line_number_at(path_, offset), in_line);
 }
 
@@ -142,8 +143,7 @@ const R2cFrameCount& R2cReader::count_frames() {
     const std::uint64_t start = file_.position();
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(path_, size_error);
-    const bool split =
-        options_.threads && !size_error && size > start && size - start >= options_.split_scan_bytes;
+    const bool split = options_.threads && !size_error && size > start && size - start >= options_.split_scan_bytes;
     const std::uint64_t middle = start + (split ? (size - start) / 2 : 0);
     if (split && middle > 0 && second_half.start(path_, middle)) {
       const std::optional<std::uint64_t> stopped_at = scan_to(middle);
@@ -169,10 +169,10 @@ const R2cFrameCount& R2cReader::count_frames() {
       scan_to(std::nullopt);
     }
   } catch (const file_error&) {
-    throw r2c_error(r2c_error::kind::scan_failed, name_,
-                    {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name_),
-                     free_line("frame count =", count_.frames), "last line read:", std::string(trim_right(line_)),
-                     " Stopped in read_r2c @ 186"})
+    throw r2c_error(
+        r2c_error::kind::scan_failed, name_,
+        {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name_), free_line("frame count =", count_.frames),
+         "last line read:", std::string(trim_right(line_)), " Stopped in read_r2c @ 186"})
         .at(0, std::string(trim_right(line_)));
   }
   header_.frame_count = static_cast<std::int32_t>(std::min<std::int64_t>(count_.frames, INT32_MAX));
@@ -204,11 +204,11 @@ void R2cReader::start_reading() {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path_, error);
     if (!error && values > size && GridArray::fits_in_memory(values * sizeof(float)))
-      throw r2c_error(r2c_error::kind::grid_beyond_file, name_,
-                      {free_line("ERROR:", name_, "declares a grid of", header_.ycount, "rows x", header_.xcount,
-                                 "columns,"),
-                       free_line("more values than its", size, "characters can hold"),
-                       " Stopped in read_r2c: grid larger than its file"});
+      throw r2c_error(
+          r2c_error::kind::grid_beyond_file, name_,
+          {free_line("ERROR:", name_, "declares a grid of", header_.ycount, "rows x", header_.xcount, "columns,"),
+           free_line("more values than its", size, "characters can hold"),
+           " Stopped in read_r2c: grid larger than its file"});
   }
   const std::uint64_t cells = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
   if (options_.threads && count_.frames > 0 && cells >= options_.read_ahead_min_cells) {
@@ -235,11 +235,11 @@ void R2cReader::start_reading() {
 
 void R2cReader::row_error(const RowFault& fault, std::int64_t frame) const {
   const std::int64_t line = fault.at_end ? 0 : line_number_at(path_, fault.line_offset);
-  std::vector<std::string> lines{
-      free_line("ERROR: row", fault.row, "of frame", frame, "of", name_, "cannot be read:"),
-      fault.at_end ? free_line("the file ends before value", fault.value, "of the row")
-                   : free_line("value", fault.value, "of the row, '" + fault.text + "' on line", line,
-                               "of the file, is not a number")};
+  std::vector<std::string> lines{free_line("ERROR: row", fault.row, "of frame", frame, "of", name_, "cannot be read:"),
+                                 fault.at_end
+                                     ? free_line("the file ends before value", fault.value, "of the row")
+                                     : free_line("value", fault.value, "of the row, '" + fault.text + "' on line", line,
+                                                 "of the file, is not a number")};
   throw r2c_error(r2c_error::kind::bad_row, name_, std::move(lines))
       .at(line, fault.text)
       .in_row(frame, fault.row, fault.value);
@@ -296,8 +296,8 @@ R2cFrame R2cReader::read_next() {
       next_offset = frame->next_offset;
     }
   } else {
-    if (const RowFault fault = read_frame_rows(file_, frame_values_, rows_, cols_,
-                                               options_.asterisks_as_nan ? &read.asterisks : nullptr))
+    if (const RowFault fault =
+            read_frame_rows(file_, frame_values_, rows_, cols_, options_.asterisks_as_nan ? &read.asterisks : nullptr))
       row_error(fault, read.number);
     read.values = &frame_values_;
     next_found = next_frame_line(file_, line_, keyword_line_.keyword, keyword_line_.value);

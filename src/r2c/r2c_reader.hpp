@@ -108,8 +108,8 @@ class R2cReader {
  private:
   struct FrameAhead {
     GridArray values;
-    bool next_found = false;   // a frame line follows: `next_line`, at `next_offset`
-    std::string next_line;     // cut to the line capacity
+    bool next_found = false;  // a frame line follows: `next_line`, at `next_offset`
+    std::string next_line;    // cut to the line capacity
     std::uint64_t next_offset = 0;
     AsteriskFields asterisks;
   };
@@ -142,10 +142,10 @@ class R2cReader {
   // Work texts, kept so that the per-frame paths do not allocate.
   std::string line_;
   KeywordLine keyword_line_;
-  GridArray frame_values_;  // the frame read last, when frames are not read ahead
-  bool ahead_ended_ = false;                  // the reading thread met the file's end
-  std::string ahead_keyword_, ahead_value_;   // its work texts
-  FrameRing<FrameAhead> ahead_;               // reads `file_` while it runs
+  GridArray frame_values_;                   // the frame read last, when frames are not read ahead
+  bool ahead_ended_ = false;                 // the reading thread met the file's end
+  std::string ahead_keyword_, ahead_value_;  // its work texts
+  FrameRing<FrameAhead> ahead_;              // reads `file_` while it runs
 };
 
 }  // namespace vrenk

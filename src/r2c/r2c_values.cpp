@@ -10,10 +10,10 @@ namespace vrenk {
 namespace {
 
 [[noreturn]] void bad_value(const LineSource& source, std::string_view token, std::string_view expected) {
-  throw r2c_error(r2c_error::kind::bad_value, std::string(source.file),
-                  {"ERROR: '" + std::string(token) + "' is not " + std::string(expected),
-                   "   in line: " + std::string(source.line), "FILE=" + std::string(source.file),
-                   "Program aborted: bad value in input file"})
+  throw r2c_error(
+      r2c_error::kind::bad_value, std::string(source.file),
+      {"ERROR: '" + std::string(token) + "' is not " + std::string(expected), "   in line: " + std::string(source.line),
+       "FILE=" + std::string(source.file), "Program aborted: bad value in input file"})
       .at(source.line_number, std::string(token));
 }
 

@@ -8,9 +8,9 @@ namespace vrenk {
 
 /// Where a value being converted comes from.
 struct LineSource {
-  std::string_view file;          // the file's name as the caller gave it
-  std::string_view line;          // the line holding the value
-  std::int64_t line_number = 0;   // from 1; 0 when not known
+  std::string_view file;         // the file's name as the caller gave it
+  std::string_view line;         // the line holding the value
+  std::int64_t line_number = 0;  // from 1; 0 when not known
 };
 
 /// Converts a token as a free-format integer or real; throws `r2c_error` (`bad_value`).

@@ -1,6 +1,5 @@
 #include "r2c/row_format_helper.hpp"
 
-
 namespace vrenk {
 
 void format_block(const RowBlock& block) {

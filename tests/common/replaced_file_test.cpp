@@ -59,8 +59,8 @@ TEST(replaced_file, a_failed_rename_is_an_error_naming_both_names) {
     ADD_FAILURE() << "renamed a file that does not exist";
   } catch (const file_error& e) {
     EXPECT_EQ(e.path, (dir / "never_written.txt").string());
-    EXPECT_EQ(std::string(e.what()),
-              "cannot be renamed from " + (dir / "never_written.txt.partial").string() + " - No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "cannot be renamed from " + (dir / "never_written.txt.partial").string() +
+                                         " - No such file or directory");
   }
 }
 

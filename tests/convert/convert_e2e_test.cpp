@@ -119,7 +119,6 @@ TEST(convert_e2e, cdo_daysum_matches_vrenks_daily_sums) {
   }
 }
 
-
 // A product on its own, coarser grid is put onto the project's grid by CDO through the
 // description --cdo-grid writes of the pdl grid, converted, and merged by vrenk; the
 // merge checks out.
@@ -140,7 +139,8 @@ TEST(convert_e2e, product_remapped_onto_the_model_grid_through_cdo_grid) {
   // CDO reads the description as the project's grid.
   const auto griddes = run_command(work.path(), "cdo -s griddes -const,1,model.grid");
   ASSERT_EQ(griddes.exit_status, 0) << griddes.err;
-  for (const char* line : {"gridtype  = lonlat", "xsize     = 24", "ysize     = 20", "xfirst    = -81.95", "yfirst    = 42.05"})
+  for (const char* line :
+       {"gridtype  = lonlat", "xsize     = 24", "ysize     = 20", "xfirst    = -81.95", "yfirst    = 42.05"})
     EXPECT_TRUE(test::has_line(griddes.out, line)) << line << "\n" << griddes.out;
 
   // The "product": the example's hourly and daily inputs on a 0.25 degree grid.
@@ -178,8 +178,8 @@ TEST(convert_e2e, dates_select_vrenks_days) {
     const std::string r2c = "radcl/" + std::string(name) + ".r2c";
     ASSERT_EQ(run_command(project, convert_command(r2c + " " + name + ".nc")).exit_status, 0);
     fs::remove(project / r2c);
-    const auto cut = run_command(project, convert_command("--start 2018-01-02 --end 2018-01-05 " + std::string(name) +
-                                                          ".nc " + r2c));
+    const auto cut = run_command(
+        project, convert_command("--start 2018-01-02 --end 2018-01-05 " + std::string(name) + ".nc " + r2c));
     ASSERT_EQ(cut.exit_status, 0) << cut.err;
   }
   const auto hourly = test::read_all_frames(project / "radcl/hourly_met.r2c");

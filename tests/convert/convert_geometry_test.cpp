@@ -73,7 +73,9 @@ TEST(convert_geometry, every_centre_of_a_fine_grid_stays_within_a_millionth_of_a
       {"gridMET", centres(49.4 - 1.0 / 48, -1.0 / 24, 4), centres(-124.766666666666 + 1.0 / 48, 1.0 / 24, 1386),
        nullptr},
       // A 0.1 degree grid whose coordinates are the decimals 42.05, 42.15, ...: written as 0.1.
-      {"tenth of a degree", {42.05, 42.15, 42.25}, {-81.95, -81.85, -81.75, -81.65},
+      {"tenth of a degree",
+       {42.05, 42.15, 42.25},
+       {-81.95, -81.85, -81.75, -81.65},
        ":xDelta                     0.100000"},
   };
   for (const Case& c : cases) {

@@ -80,8 +80,7 @@ TEST(convert_products, era5_packed_north_to_south_0_to_360) {
   for (std::size_t f = 0; f < 2; ++f)
     for (std::size_t i = 0; i < 6; ++i) {
       const double r = raw[f][order[i]];
-      EXPECT_FLOAT_EQ(frames[f].values[i], r == -32767 ? 0.0f : mm(r))
-          << "frame " << f << " cell " << i;
+      EXPECT_FLOAT_EQ(frames[f].values[i], r == -32767 ? 0.0f : mm(r)) << "frame " << f << " cell " << i;
     }
   // Longitudes east of 180 are the same places west of Greenwich, where the model has them.
   const convert::R2cFrameReader reader((dir / "era5.r2c").string());
@@ -106,8 +105,9 @@ TEST(convert_products, era5_land_running_totals) {
   test::TempDir dir;
   // The case: 0.001, 0.002, 0.003 m at 01, 02, 03 UTC are 1 mm each hour; the
   // 00 UTC step before them is the day before's total.
-  ncgen(dir, "land", era5_land_header +
-                         "  time = 0, 1, 2, 3 ;\n  tp = 0.02, 0.01, 0.001, 0.0005, 0.002, 0.0015, 0.003, 0.0015 ;\n}\n");
+  ncgen(dir, "land",
+        era5_land_header +
+            "  time = 0, 1, 2, 3 ;\n  tp = 0.02, 0.01, 0.001, 0.0005, 0.002, 0.0015, 0.003, 0.0015 ;\n}\n");
   auto result = run_command(dir.path(), convert_command("--accumulated land.nc land.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -141,7 +141,8 @@ TEST(convert_products, era5_land_running_totals) {
   for (const auto& f : frames) EXPECT_EQ(f.values, (std::vector<float>{1, 2})) << f.stamp.day << " " << f.stamp.hour;
   EXPECT_EQ(frames.back().stamp, (FrameStamp{2018, 1, 2, 2}));
   // --start inside a day: the hour before the first kept one is read for its total.
-  result = run_command(dir.path(), convert_command("--accumulated --start 2018-01-01T05 --end 2018-01-01T06 days.nc part.r2c"));
+  result = run_command(dir.path(),
+                       convert_command("--accumulated --start 2018-01-01T05 --end 2018-01-01T06 days.nc part.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   frames = test::read_all_frames(dir / "part.r2c");
   ASSERT_EQ(frames.size(), 2u);
@@ -172,8 +173,9 @@ TEST(convert_products, era5_land_running_totals) {
 // Amounts of real rain are not taken for running totals: they fall as a shower ends.
 TEST(convert_products, real_hourly_amounts_are_not_running_totals) {
   test::TempDir dir;
-  ncgen(dir, "rain", era5_land_header +
-                         "  time = 1, 2, 3, 4, 5 ;\n  tp = 0, 0.001, 0.001, 0.003, 0.002, 0.004, 0.0005, 0.004, 0, 0.001 ;\n}\n");
+  ncgen(dir, "rain",
+        era5_land_header +
+            "  time = 1, 2, 3, 4, 5 ;\n  tp = 0, 0.001, 0.001, 0.003, 0.002, 0.004, 0.0005, 0.004, 0, 0.001 ;\n}\n");
   const auto result = run_command(dir.path(), convert_command("rain.nc rain.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(test::read_all_frames(dir / "rain.r2c")[2].values, (std::vector<float>{2, 4}));
@@ -193,8 +195,7 @@ TEST(convert_products, aorc_one_file_per_hour) {
               std::to_string(10 * h) + " ;\n}\n");
   auto result = run_command(dir.path(), convert_command("aorc_3.nc aorc_1.nc aorc_2.nc aorc.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out.substr(0, result.out.find(':', 15)),
-            "vrenk_convert: 3 files (aorc_3.nc ...) -> aorc.r2c");
+  EXPECT_EQ(result.out.substr(0, result.out.find(':', 15)), "vrenk_convert: 3 files (aorc_3.nc ...) -> aorc.r2c");
   const auto frames = test::read_all_frames(dir / "aorc.r2c");
   ASSERT_EQ(frames.size(), 3u);
   for (int h = 1; h <= 3; ++h) {
@@ -309,7 +310,8 @@ TEST(convert_products, eobs_days_from_06_utc) {
   const std::string rr = "  float rr(time, lat, lon) ; rr:units = \"mm\" ; rr:_FillValue = -9999.f ;";
   ncgen(dir, "eobs",
         grid_cdl("eobs", "days since 1950-01-01 00:00", rr) +
-            "data:\n  time = 24837, 24838 ;\n  lat = 43, 44 ;\n  lon = -80, -79 ;\n  rr = 1, 2, 3, -9999, 5, 6, 7, 8 ;\n}\n");
+            "data:\n  time = 24837, 24838 ;\n  lat = 43, 44 ;\n  lon = -80, -79 ;\n  rr = 1, 2, 3, -9999, 5, 6, 7, 8 "
+            ";\n}\n");
   ncgen(dir, "bounded",
         grid_cdl("bounded", "days since 1950-01-01 00:00", rr, "  double time_bnds(time, nv) ;\n") +
             "data:\n  time = 24837.5, 24838.5 ;\n  time_bnds = 24837.25, 24838.25, 24838.25, 24839.25 ;\n"
@@ -346,7 +348,8 @@ TEST(convert_products, capa_six_hours_refused_then_summed_into_days) {
   ncgen(dir, "capa",
         grid_cdl("capa", "hours since 2018-01-01 00:00:00", pr, "  double time_bnds(time, nv) ;\n") +
             "data:\n  time = 6, 12, 18, 24, 30, 36, 42, 48 ;\n"
-            "  time_bnds = 0, 6, 6, 12, 12, 18, 18, 24, 24, 30, 30, 36, 36, 42, 42, 48 ;\n" + data);
+            "  time_bnds = 0, 6, 6, 12, 12, 18, 18, 24, 24, 30, 30, 36, 36, 42, 42, 48 ;\n" +
+            data);
   ASSERT_EQ(run_command(dir.path(), "ncatted -O -a bounds,time,c,c,time_bnds capa.nc").exit_status, 0);
   ncgen(dir, "nobounds",
         grid_cdl("nobounds", "hours since 2018-01-01 00:00:00", pr) +
@@ -360,8 +363,10 @@ TEST(convert_products, capa_six_hours_refused_then_summed_into_days) {
                             "capa.nc days.nc) and convert days.nc as the daily input\n");
   result = run_command(dir.path(), convert_command("nobounds.nc capa.r2c"));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, "vrenk_convert: nobounds.nc: time coordinate time: steps of 6 hours (from the spacing of the "
-                        "times)" + why + "nobounds.nc days.nc) and convert days.nc as the daily input\n");
+  EXPECT_EQ(result.err,
+            "vrenk_convert: nobounds.nc: time coordinate time: steps of 6 hours (from the spacing of the "
+            "times)" +
+                why + "nobounds.nc days.nc) and convert days.nc as the daily input\n");
   for (const std::string name : {"capa", "nobounds"}) {
     SCOPED_TRACE(name);
     result = run_command(dir.path(), "cdo -s settbounds,day -daysum -shifttime,-1hour " + name + ".nc days.nc");
@@ -435,21 +440,22 @@ TEST(convert_products, layouts_grids_and_counts) {
     int status;
     std::string expected;  // the whole of standard error, or a part of the summary
   };
-  const std::string head = "netcdf p {\ndimensions: time = 2 ; number = 1 ; members = 2 ; lat = 2 ; lon = 2 ;\n"
-                           "variables:\n  double lat(lat) ; lat:units = \"degrees_north\" ;\n"
-                           "  double lon(lon) ; lon:units = \"degrees_east\" ;\n";
+  const std::string head =
+      "netcdf p {\ndimensions: time = 2 ; number = 1 ; members = 2 ; lat = 2 ; lon = 2 ;\n"
+      "variables:\n  double lat(lat) ; lat:units = \"degrees_north\" ;\n"
+      "  double lon(lon) ; lon:units = \"degrees_east\" ;\n";
   const std::string time = "  double time(time) ; time:units = \"hours since 2018-01-01\" ;\n";
   const std::string data = "data:\n  time = 1, 2 ;\n  lat = 43, 44 ;\n  lon = -80, -79 ;\n";
   const Case cases[] = {
-      {"single member", head + time + "  float tp(time, number, lat, lon) ; tp:units = \"mm\" ;\n" + data +
-                            "  tp = 1, 2, 3, 4, 5, 6, 7, 8 ;\n}\n",
+      {"single member",
+       head + time + "  float tp(time, number, lat, lon) ; tp:units = \"mm\" ;\n" + data +
+           "  tp = 1, 2, 3, 4, 5, 6, 7, 8 ;\n}\n",
        "", 0, "2 frames of 2 x 2 cells from tp"},
       {"two members", head + time + "  float tp(time, members, lat, lon) ; tp:units = \"mm\" ;\n" + data + "}\n", "", 1,
        "vrenk_convert: p.nc: variable tp has four dimensions (time, members, lat, lon) with 2 members values: "
        "expected one (select it first, e.g. ncks -d members,0 p.nc one.nc)\n"},
-      {"time without units", head + "  double time(time) ;\n  float tp(time, lat, lon) ; tp:units = \"mm\" ;\n" +
-                                 data + "}\n",
-       "", 1,
+      {"time without units",
+       head + "  double time(time) ;\n  float tp(time, lat, lon) ; tp:units = \"mm\" ;\n" + data + "}\n", "", 1,
        "vrenk_convert: p.nc: variable tp: time coordinate time has no units: expected \"UNIT since DATE\" (set them, "
        "e.g. ncatted -a units,time,o,c,\"hours since 1970-01-01 00:00:00\" p.nc)\n"},
       {"rotated pole",
@@ -466,8 +472,7 @@ TEST(convert_products, layouts_grids_and_counts) {
       {"below 0 and outside the valid range",
        head + time + "  float tp(time, lat, lon) ; tp:units = \"mm\" ; tp:valid_range = -1.f, 100.f ;\n" + data +
            "  tp = 1, -0.5, 150, 4, 5, 6, -2, -0.25 ;\n}\n",
-       "", 0,
-       ", 2 missing values written as 0 (2 of them outside the valid range), 2 values below 0 kept\n"},
+       "", 0, ", 2 missing values written as 0 (2 of them outside the valid range), 2 values below 0 kept\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

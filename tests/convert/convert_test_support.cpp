@@ -34,7 +34,8 @@ std::vector<ReadFrame> read_all_frames(const std::filesystem::path& r2c) {
   if (reader.count_frames().frames == 0) return frames;
   while (reader.has_next()) {
     const R2cFrame read = reader.next();
-    frames.push_back(ReadFrame{read.stamp, std::vector<float>(read.values->cells().begin(), read.values->cells().end())});
+    frames.push_back(
+        ReadFrame{read.stamp, std::vector<float>(read.values->cells().begin(), read.values->cells().end())});
   }
   return frames;
 }

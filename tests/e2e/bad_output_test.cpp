@@ -29,10 +29,10 @@ std::vector<std::string> unable_to_open(const std::string& name, int ios) {
 
 std::vector<std::string> output_over(const std::string& output, const std::string& other,
                                      const std::string& written_as = {}) {
-  return {"writing the header in " + output,
-          "ERROR: the output file " + (written_as.empty() ? output : written_as) + " is the file " + other +
-              " of this run",
-          "Creating it would destroy that file", "Program aborted in vrenk: the output file names another file of the run"};
+  return {
+      "writing the header in " + output,
+      "ERROR: the output file " + (written_as.empty() ? output : written_as) + " is the file " + other + " of this run",
+      "Creating it would destroy that file", "Program aborted in vrenk: the output file names another file of the run"};
 }
 
 // The file still holds what it held, not an output header.
@@ -87,15 +87,13 @@ TEST(bad_output, every_stop_ends_with_its_message_and_a_complete_debug_log) {
          p.write_event(2018, 1, 1, ":griddedhourlyprecip radcl/merged_met.r2c.partial\n");
        },
        output_over("radcl/merged_met.r2c", "radcl/merged_met.r2c.partial", "radcl/merged_met.r2c.partial"),
-       test::pdl_read_end(), 1,
-       kept("radcl/merged_met.r2c.partial")},
+       test::pdl_read_end(), 1, kept("radcl/merged_met.r2c.partial")},
       {"an input is linked to the output's temporary file",
        [](FixtureProject& p) {
          std::filesystem::create_symlink("daily_met.r2c", p.path() / "radcl/merged_met.r2c.partial");
        },
-       output_over("radcl/merged_met.r2c", "radcl/daily_met.r2c", "radcl/merged_met.r2c.partial"),
-       test::pdl_read_end(), 1,
-       kept("radcl/daily_met.r2c")},
+       output_over("radcl/merged_met.r2c", "radcl/daily_met.r2c", "radcl/merged_met.r2c.partial"), test::pdl_read_end(),
+       1, kept("radcl/daily_met.r2c")},
   };
   for (const RunCase& run_case : cases) test::expect_run(run_case);
 }

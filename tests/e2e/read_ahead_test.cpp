@@ -3,7 +3,6 @@
 // run only when the run reaches that frame, with the same lines before it and the same files
 // left behind as a run on one thread; a full disk must stop it where it stops it now.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -166,9 +165,9 @@ TEST(read_ahead, a_run_under_a_memory_limit_ends_normally_with_helper_threads) {
     SCOPED_TRACE(threads);
     FixtureProject project;
     write_project(project, 60, 50, 2);
-    const std::string command = "cd '" + project.path().string() + "' && ulimit -v 19456 && env VRENK_THREADS=" +
-                                threads + " SOURCE_DATE_EPOCH=" + test::test_source_date_epoch + " '" +
-                                VRENK_BINARY + "' < /dev/null > .console 2>&1";
+    const std::string command =
+        "cd '" + project.path().string() + "' && ulimit -v 19456 && env VRENK_THREADS=" + threads +
+        " SOURCE_DATE_EPOCH=" + test::test_source_date_epoch + " '" + VRENK_BINARY + "' < /dev/null > .console 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     test::ProgramResult result{WEXITSTATUS(status), test::read_file(project.path() / ".console")};

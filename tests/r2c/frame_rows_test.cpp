@@ -65,9 +65,9 @@ TEST(r2c_reader_rows, failing_row_is_reported_with_its_value_and_text) {
     std::string name;
     std::string text;
     int expected_row;
-    std::int64_t value;      // of the row, from 1
-    std::string bad;         // the text that is no number; empty at the end of the file
-    std::uint64_t offset;    // where its line begins
+    std::int64_t value;    // of the row, from 1
+    std::string bad;       // the text that is no number; empty at the end of the file
+    std::uint64_t offset;  // where its line begins
   };
   const Case cases[] = {
       {"end of file in row 1", "", 1, 1, "", 0},

@@ -55,7 +55,7 @@ TEST(r2c_header_parser, keywords_set_their_fields) {
   const Case cases[] = {
       {":xCount 100", xcount, "100"},
       {":XCOUNT 100", xcount, "100"},
-      {" \t :XCount\t 7", xcount, "7"},  // indented with blanks and a tab
+      {" \t :XCount\t 7", xcount, "7"},   // indented with blanks and a tab
       {":xcount2 5", xcount, "0"},        // matches only as a whole word
       {":xcount 2004,", xcount, "2004"},  // a comma ends a free-format number
       {":ycount -3", [](const R2cHeader& h) { return std::to_string(h.ycount); }, "-3"},
@@ -171,8 +171,7 @@ TEST(r2c_header_parser, values_that_are_not_numbers_are_errors_naming_line_and_t
 TEST(r2c_header_parser, attribute_list_keeps_1000_entries_and_warns_once) {
   Said console;
   R2cHeader header;
-  for (int k = 1; k <= 1003; ++k)
-    ASSERT_TRUE(apply(":AttributeName " + std::to_string(k) + " Class", header, console));
+  for (int k = 1; k <= 1003; ++k) ASSERT_TRUE(apply(":AttributeName " + std::to_string(k) + " Class", header, console));
   EXPECT_EQ(header.attribute_count, 1000);
   ASSERT_EQ(header.attributes.size(), 1000u);
   EXPECT_EQ(header.attributes.back().number, 1000);
@@ -195,10 +194,10 @@ TEST(time_stamp, stamps_give_date_and_hour) {
       {"2018/1/5\t3:00", true, 2018, 1, 5, 3},
       {" 2018 / 1 / 5 \t 24:00:00", true, 2018, 1, 5, 24},
       {"2018/12/31 13:", true, 2018, 12, 31, 13},
-      {"13:00", true, 1999, 9, 9, 13},  // a time only keeps the date
-      {"2018/1/5", false, 0, 0, 0, 0},  // no time
+      {"13:00", true, 1999, 9, 9, 13},    // a time only keeps the date
+      {"2018/1/5", false, 0, 0, 0, 0},    // no time
       {"2018/1/5 3", false, 0, 0, 0, 0},  // hour without ':'
-      {"2018/1", false, 0, 0, 0, 0},    // no second '/'
+      {"2018/1", false, 0, 0, 0, 0},      // no second '/'
       {"2018/1/5   ", false, 0, 0, 0, 0},
       {"", false, 0, 0, 0, 0},
   };
@@ -250,12 +249,8 @@ TEST(time_stamp, pieces_that_are_not_integers_are_errors_naming_line_and_token) 
     std::string token;
   };
   const Case cases[] = {
-      {"x 1 \"2018/1/5 3:00\"", "x"},
-      {"1 1.5 \"2018/1/5 3:00\"", "1.5"},
-      {"1 1 \"2018/Jan/5 3:00\"", "Jan"},
-      {"1 1 \"/1/5 3:00\"", ""},
-      {"1 1 \"2018/1/5 3h:00\"", "3h"},
-      {"1 1 \"2018/1/5x 3:00\"", "5x"},
+      {"x 1 \"2018/1/5 3:00\"", "x"}, {"1 1.5 \"2018/1/5 3:00\"", "1.5"}, {"1 1 \"2018/Jan/5 3:00\"", "Jan"},
+      {"1 1 \"/1/5 3:00\"", ""},      {"1 1 \"2018/1/5 3h:00\"", "3h"},   {"1 1 \"2018/1/5x 3:00\"", "5x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -263,7 +258,11 @@ TEST(time_stamp, pieces_that_are_not_integers_are_errors_naming_line_and_token) 
     const std::string line = ":Frame " + c.value;
     const std::vector<std::string> expected = {"ERROR: '" + c.token + "' is not an integer", "   in line: " + line,
                                                "FILE=f.r2c", "Program aborted: bad value in input file"};
-    EXPECT_EQ(error_lines([&] { parse_frame_line(c.value, frame, LineSource{"f.r2c", line, 12}); }, c.token, 12),
+    EXPECT_EQ(error_lines(
+                  [&] {
+                    parse_frame_line(c.value, frame, LineSource{"f.r2c", line, 12});
+                  },
+                  c.token, 12),
               expected);
   }
 }

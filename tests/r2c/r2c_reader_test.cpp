@@ -77,7 +77,7 @@ TEST(r2c_reader_api, a_good_file_gives_header_count_stamps_and_values_on_one_thr
     EXPECT_EQ(h.xcount, 3);
     EXPECT_EQ(h.ycount, 2);
     EXPECT_EQ(h.xdelta, std::strtof("0.008333333333333333", nullptr));  // the 32-bit value, correctly rounded
-    EXPECT_EQ(h.exact.xdelta, 1.0 / 120);  // every digit kept
+    EXPECT_EQ(h.exact.xdelta, 1.0 / 120);                               // every digit kept
     EXPECT_EQ(h.exact.yorigin, 43.00000000000001);
     EXPECT_EQ(h.exact.xorigin, -80.125);
     const R2cFrameCount& count = reader.count_frames();
@@ -127,48 +127,63 @@ TEST(r2c_reader_api, each_fault_names_its_kind_line_text_and_lines) {
     Fault expected;
   };
   const std::vector<Case> cases = {
-      {"no file", "",
+      {"no file",
+       "",
        {kind::not_found, 0, "", {"Attempting to open file name ", "F", "but it is not found (in this location)"}}},
-      {"header without its end", ":FileType r2c ASCII\n:xCount 3\n",
+      {"header without its end",
+       ":FileType r2c ASCII\n:xCount 3\n",
        {kind::header_ends, 3, "", {"ERROR: Premature EndOfFile encountered", "FILE= F", " Stopped in read_r2c @115"}}},
-      {"count that is not a number", ":FileType r2c ASCII\n:xcount ten\n:endHeader\n",
+      {"count that is not a number",
+       ":FileType r2c ASCII\n:xcount ten\n:endHeader\n",
        {kind::bad_value,
         2,
         "ten",
         {"ERROR: 'ten' is not an integer", "   in line: :xcount ten", "FILE=F",
          "Program aborted: bad value in input file"}}},
-      {"another file type", ":FileType tb0 ASCII\n:endHeader\n",
+      {"another file type",
+       ":FileType tb0 ASCII\n:endHeader\n",
        {kind::bad_header_line,
         1,
         ":FileType tb0 ASCII",
         {"ERROR in file: ", "Expected: r2c Found:  tb0", "ERROR parsing F", "   in line: :FileType tb0 ASCII",
          "FILE= F", " Stopped in read_r2c @ 137"}}},
-      {"frame line without a time", header + f1 + ":Frame 2 2 \"2018/1/1\"\n1 2 3\n4 5 6\n",
+      {"frame line without a time",
+       header + f1 + ":Frame 2 2 \"2018/1/1\"\n1 2 3\n4 5 6\n",
        {kind::bad_frame_line,
         15,
         ":Frame 2 2 \"2018/1/1\"",
         {"ERROR parsing F", "   in line: :Frame 2 2 \"2018/1/1\"", "FILE= F", " Stopped in read_r2c @ 208"}}},
-      {"frame number that is not one", header + f1 + ":Frame two 2 \"2018/1/1 2:00\"\n",
+      {"frame number that is not one",
+       header + f1 + ":Frame two 2 \"2018/1/1 2:00\"\n",
        {kind::bad_value,
         15,
         "two",
         {"ERROR: 'two' is not an integer", "   in line: :Frame two 2 \"2018/1/1 2:00\"", "FILE=F",
          "Program aborted: bad value in input file"}}},
-      {"value that is no number", header + f1 + frame(2, "2018/1/1 2:00", "1 2 3\n4 5.5.5 6\n"),
+      {"value that is no number",
+       header + f1 + frame(2, "2018/1/1 2:00", "1 2 3\n4 5.5.5 6\n"),
        {kind::bad_row,
         17,
         "5.5.5",
-        {"ERROR: row 2 of frame 2 of F cannot be read:", "value 2 of the row, '5.5.5' on line 17 of the file, is not "
-                                                          "a number"}}},
-      {"file that ends inside a frame", header + f1 + ":Frame 2 2 \"2018/1/1 2:00\"\n1 2 3\n4",
-       {kind::bad_row, 0, "", {"ERROR: row 2 of frame 2 of F cannot be read:", "the file ends before value 2 of the row"}}},
-      {"fields of asterisks", header + f1 + frame(2, "2018/1/1 2:00", "1 ****** 3\n4 5 6\n"),
+        {"ERROR: row 2 of frame 2 of F cannot be read:",
+         "value 2 of the row, '5.5.5' on line 17 of the file, is not "
+         "a number"}}},
+      {"file that ends inside a frame",
+       header + f1 + ":Frame 2 2 \"2018/1/1 2:00\"\n1 2 3\n4",
+       {kind::bad_row,
+        0,
+        "",
+        {"ERROR: row 2 of frame 2 of F cannot be read:", "the file ends before value 2 of the row"}}},
+      {"fields of asterisks",
+       header + f1 + frame(2, "2018/1/1 2:00", "1 ****** 3\n4 5 6\n"),
        {kind::bad_row,
         16,
         "******",
-        {"ERROR: row 1 of frame 2 of F cannot be read:", "value 2 of the row, '******' on line 16 of the file, is not "
-                                                          "a number"}}},
-      {"grid larger than its file", large_grid,
+        {"ERROR: row 1 of frame 2 of F cannot be read:",
+         "value 2 of the row, '******' on line 16 of the file, is not "
+         "a number"}}},
+      {"grid larger than its file",
+       large_grid,
        {kind::grid_beyond_file,
         0,
         "",
@@ -203,10 +218,10 @@ TEST(r2c_reader_api, each_fault_names_its_kind_line_text_and_lines) {
 // again, and the file is no longer open.
 TEST(r2c_reader_api, after_a_fault_every_request_throws_it_again) {
   test::TempDir dir;
-  const std::string path = dir.write("f.r2c", header + frame(1, "2018/1/1 1:00", "1 2 3\n4 5 6\n") +
-                                                  frame(2, "2018/1/1 2:00", "1 x 3\n4 5 6\n") +
-                                                  frame(3, "2018/1/1 3:00", "1 2 3\n4 5 6\n"))
-                               .string();
+  const std::string path =
+      dir.write("f.r2c", header + frame(1, "2018/1/1 1:00", "1 2 3\n4 5 6\n") +
+                             frame(2, "2018/1/1 2:00", "1 x 3\n4 5 6\n") + frame(3, "2018/1/1 3:00", "1 2 3\n4 5 6\n"))
+          .string();
   for (const bool threads : {false, true}) {
     SCOPED_TRACE(threads ? "two threads" : "one thread");
     R2cReader reader(path, options_for(threads));

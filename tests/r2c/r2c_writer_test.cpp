@@ -63,7 +63,8 @@ TEST(r2c_writer_api, every_layout_reads_back_through_the_reader) {
       GridArray values;
       values.create(rows, cols);
       for (std::size_t f = 0; f < stamps.size(); ++f) {
-        for (int c = 0; c < rows * cols; ++c) values.cells()[static_cast<std::size_t>(c)] = value_at(static_cast<int>(f), c);
+        for (int c = 0; c < rows * cols; ++c)
+          values.cells()[static_cast<std::size_t>(c)] = value_at(static_cast<int>(f), c);
         writer.write(stamps[f], FrameCells::of(values));
       }
       EXPECT_EQ(writer.frames_written(), 3);

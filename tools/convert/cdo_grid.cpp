@@ -149,10 +149,10 @@ std::string cdo_grid_description(const CdoGrid& g) {
                        ": expected at least one cell each way and cell sizes above 0");
   if (utm && (g.zone < 1 || g.zone > 60))
     throw ConvertError(g.source + ": UTM zone " + std::to_string(g.zone) + ": expected a :Zone from 1 to 60");
-  std::string out = "# CDO grid description of " + g.source + " (vrenk_convert --cdo-grid): " +
-                    std::to_string(g.xcount) + " x " + std::to_string(g.ycount) + " cells of " + number(g.xdelta) +
-                    " x " + number(g.ydelta) + (utm ? " m" : " degrees") + ", lower-left corner " +
-                    number(g.xorigin) + ", " + number(g.yorigin) + "\n";
+  std::string out = "# CDO grid description of " + g.source +
+                    " (vrenk_convert --cdo-grid): " + std::to_string(g.xcount) + " x " + std::to_string(g.ycount) +
+                    " cells of " + number(g.xdelta) + " x " + number(g.ydelta) + (utm ? " m" : " degrees") +
+                    ", lower-left corner " + number(g.xorigin) + ", " + number(g.yorigin) + "\n";
   put(out, "gridtype", utm ? "projection" : "lonlat");
   put(out, "gridsize", std::to_string(std::int64_t{g.xcount} * g.ycount));
   put(out, "xsize", std::to_string(g.xcount));

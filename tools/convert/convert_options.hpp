@@ -8,8 +8,8 @@
 namespace vrenk::convert {
 
 struct ConvertOptions {
-  std::vector<std::string> inputs;    // one r2c file, or NetCDF files converted as one series
-  std::string input;                  // the first of them
+  std::vector<std::string> inputs;  // one r2c file, or NetCDF files converted as one series
+  std::string input;                // the first of them
   std::string output;
   std::string variable;               // --var: the NetCDF variable to convert (a path in groups)
   std::optional<std::int64_t> start;  // --start: first stamp kept (seconds since 1970)

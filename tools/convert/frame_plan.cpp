@@ -41,7 +41,8 @@ std::string describe_length(std::int64_t seconds) {
 }
 
 std::size_t FramePlan::written() const {
-  return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const PlannedFrame& f) { return f.write; }));
+  return static_cast<std::size_t>(
+      std::count_if(frames.begin(), frames.end(), [](const PlannedFrame& f) { return f.write; }));
 }
 
 std::int64_t FramePlan::first_stamp() const {
@@ -67,8 +68,8 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
   const bool bounded = first.bounded;
   for (const SourceStep& s : steps)
     if (s.bounded != bounded)
-      throw ConvertError(step_name(where, s) + (s.bounded ? " has time bounds" : " has no time bounds") +
-                         " and " + step_name(where, first) + (bounded ? " has" : " has not") +
+      throw ConvertError(step_name(where, s) + (s.bounded ? " has time bounds" : " has no time bounds") + " and " +
+                         step_name(where, first) + (bounded ? " has" : " has not") +
                          ": expected all the steps with bounds or all without");
   std::int64_t length = 0;
   if (bounded) {
@@ -132,9 +133,9 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
                            step_name(where, first) + "'s day begins at " + std::to_string(plan.day_start_hour) +
                            ":00: expected days that all begin at the same hour");
       if (options.day_start && *options.day_start != start_hour)
-        throw ConvertError(step_name(where, s) + " covers " + covers(s, low, high) + ": its time bounds begin the day at " +
-                           std::to_string(start_hour) + ":00, not at the " + std::to_string(*options.day_start) +
-                           ":00 of --day-start");
+        throw ConvertError(step_name(where, s) + " covers " + covers(s, low, high) +
+                           ": its time bounds begin the day at " + std::to_string(start_hour) + ":00, not at the " +
+                           std::to_string(*options.day_start) + ":00 of --day-start");
       stamp = low + hour;  // vrenk's daily frame stamped T holds the 24 hours from T - 1 h
     } else if (plan.kind == FramePlan::Kind::hourly) {
       stamp = high;
@@ -145,8 +146,10 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
       stamp = hour_end(high);
       if (low < stamp - hour || (low - (stamp - hour)) % length != 0)
         throw ConvertError(step_name(where, s) + " covers " + covers(s, low, high) + ": steps of " +
-                           describe_length(length) + " that do not tile the hours: expected each to lie within one "
-                           "hour, starting at a multiple of " + describe_length(length) + " after it");
+                           describe_length(length) +
+                           " that do not tile the hours: expected each to lie within one "
+                           "hour, starting at a multiple of " +
+                           describe_length(length) + " after it");
     }
     if (!plan.frames.empty() && plan.frames.back().stamp == stamp) {
       if (plan.kind != FramePlan::Kind::sub_hourly)
@@ -171,8 +174,8 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
   for (std::size_t i = 0; i < plan.frames.size(); ++i) {
     PlannedFrame f = plan.frames[i];
     f.write = kept(f);
-    const bool needed_before = options.accumulated && !f.write && i + 1 < plan.frames.size() &&
-                               kept(plan.frames[i + 1]) && frames.empty();
+    const bool needed_before =
+        options.accumulated && !f.write && i + 1 < plan.frames.size() && kept(plan.frames[i + 1]) && frames.empty();
     if (f.write || needed_before) frames.push_back(f);
   }
   plan.frames = std::move(frames);
@@ -194,8 +197,8 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
         }
         throw ConvertError(where[first.file] + ": the hour ending at " + format_instant(f.stamp) + " has " +
                            std::to_string(f.part_count) + " of its " + std::to_string(expected) + " steps of " +
-                           describe_length(length) + " (the first missing covers " + format_instant(missing) +
-                           " to " + format_instant(missing + length) +
+                           describe_length(length) + " (the first missing covers " + format_instant(missing) + " to " +
+                           format_instant(missing + length) +
                            "): expected every part of each hour (convert the hours around it with --start and --end)");
       }
   }

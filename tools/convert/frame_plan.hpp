@@ -24,7 +24,7 @@ struct PlannedFrame {
   std::int64_t stamp = 0;      // seconds since 1970
   std::size_t first_part = 0;  // into FramePlan::parts
   std::size_t part_count = 0;
-  bool write = true;  // false: read only as the running total before the first frame written
+  bool write = true;        // false: read only as the running total before the first frame written
   bool difference = false;  // the amount is this running total less the one before
 };
 
@@ -35,9 +35,9 @@ struct FramePlan {
   std::vector<FramePart> parts;
   std::vector<PlannedFrame> frames;
   // For the summary:
-  std::size_t missing_steps = 0;      // frames missing in gaps between the frames written
-  std::int64_t first_missing = 0;     // the stamp of the first of them
-  int day_start_hour = 0;             // the hour at which a daily step's day begins
+  std::size_t missing_steps = 0;               // frames missing in gaps between the frames written
+  std::int64_t first_missing = 0;              // the stamp of the first of them
+  int day_start_hour = 0;                      // the hour at which a daily step's day begins
   std::optional<std::int64_t> first_left_out;  // an accumulated series' first step, left out
 
   std::size_t written() const;

@@ -9,8 +9,7 @@ namespace vrenk::convert {
 
 std::vector<double> cell_centres(double origin, double delta, int count) {
   std::vector<double> centres(static_cast<std::size_t>(std::max(count, 0)));
-  for (std::size_t i = 0; i < centres.size(); ++i)
-    centres[i] = origin + (static_cast<double>(i) + 0.5) * delta;
+  for (std::size_t i = 0; i < centres.size(); ++i) centres[i] = origin + (static_cast<double>(i) + 0.5) * delta;
   return centres;
 }
 

@@ -222,9 +222,10 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
   for (std::size_t i = 1; i < 3; ++i)
     if (!coords[i]) {
       if (g.text_attribute(var, "coordinates") || mapping >= 0)
-        throw ConvertError(where + " is on a grid without coordinates of its own along " +
-                           g.dimension_name(dims[i]) + " (a projected or curvilinear grid), which r2c cannot "
-                           "describe: " + remap_hint(input));
+        throw ConvertError(where + " is on a grid without coordinates of its own along " + g.dimension_name(dims[i]) +
+                           " (a projected or curvilinear grid), which r2c cannot "
+                           "describe: " +
+                           remap_hint(input));
       throw ConvertError(where + ": dimension " + g.dimension_name(dims[i]) +
                          " has no coordinate variable: expected the cell centres in a variable " +
                          g.dimension_name(dims[i]));
@@ -242,13 +243,16 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
   if (kinds[1] == AxisKind::rotated || kinds[2] == AxisKind::rotated)
     throw ConvertError(where + " is on a rotated-pole grid, which r2c cannot describe: " + remap_hint(input));
   const auto geographic = [](AxisKind a, AxisKind b) { return a == AxisKind::latitude && b == AxisKind::longitude; };
-  const auto projected = [](AxisKind a, AxisKind b) { return a == AxisKind::projected_y && b == AxisKind::projected_x; };
+  const auto projected = [](AxisKind a, AxisKind b) {
+    return a == AxisKind::projected_y && b == AxisKind::projected_x;
+  };
   grid.transposed = geographic(kinds[2], kinds[1]) || projected(kinds[2], kinds[1]);
   const std::size_t y_at = grid.transposed ? 2 : 1, x_at = grid.transposed ? 1 : 2;
   const bool is_geographic = geographic(kinds[y_at], kinds[x_at]);
   const bool is_projected = projected(kinds[y_at], kinds[x_at]);
   if (kinds[0] != AxisKind::time || (!is_geographic && !is_projected))
-    throw ConvertError(where + " has dimensions " + dim_list + ": expected (time, lat, lon), (time, lon, lat) or "
+    throw ConvertError(where + " has dimensions " + dim_list +
+                       ": expected (time, lat, lon), (time, lon, lat) or "
                        "(time, y, x)");
   grid.time_dim = dims[0];
   grid.rows = g.dimension_length(dims[y_at]);
@@ -268,8 +272,7 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
                        "a transverse_mercator (UTM) grid mapping or latitude/longitude coordinates; " +
                        remap_hint(input));
   } else {
-    throw ConvertError(where + ": projection \"" + mapping_name +
-                       "\" does not match its coordinates " + dim_list);
+    throw ConvertError(where + ": projection \"" + mapping_name + "\" does not match its coordinates " + dim_list);
   }
   grid.ellipsoid = ellipsoid_from(g, var, mapping_group, mapping);
   grid.y = regular(coords[y_at]->first, grid.name, coords[y_at]->second);

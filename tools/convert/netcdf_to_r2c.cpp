@@ -153,7 +153,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   std::vector<std::vector<SourceStep>> steps_of;
   std::vector<std::string> where_of;
   std::unique_ptr<NetcdfFile> first_file;
-  const std::vector<std::string> paths = options.inputs.empty() ? std::vector<std::string>{options.input} : options.inputs;
+  const std::vector<std::string> paths =
+      options.inputs.empty() ? std::vector<std::string>{options.input} : options.inputs;
   for (const std::string& path : paths) {
     auto nc = std::make_unique<NetcdfFile>(path, NetcdfFile::Mode::read);
     Input in;
@@ -235,9 +236,9 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
       const void* raw = reader.read(p.file, p.index);
       const double factor = in.conversion.factor(p.seconds);
       const FrameCounts counts =
-          in.single ? convert_frame(static_cast<const float*>(raw), in.grid, in.conversion, factor, frame.values.data())
-                    : convert_frame(static_cast<const double*>(raw), in.grid, in.conversion, factor,
-                                    frame.values.data());
+          in.single
+              ? convert_frame(static_cast<const float*>(raw), in.grid, in.conversion, factor, frame.values.data())
+              : convert_frame(static_cast<const double*>(raw), in.grid, in.conversion, factor, frame.values.data());
       frame.missing = counts.missing;
       frame.outside_valid = counts.outside_valid;
       frame.negative = counts.negative;
@@ -252,17 +253,18 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
         const Input& in = inputs[p.file];
         const void* raw = reader.read(p.file, p.index);
         const double factor = in.conversion.factor(p.seconds);
-        frame.outside_valid +=
-            in.single ? convert_to_mm(static_cast<const float*>(raw), in.grid, in.conversion, factor, part.data(),
-                                      part_missing.data())
-                      : convert_to_mm(static_cast<const double*>(raw), in.grid, in.conversion, factor, part.data(),
-                                      part_missing.data());
+        frame.outside_valid += in.single ? convert_to_mm(static_cast<const float*>(raw), in.grid, in.conversion, factor,
+                                                         part.data(), part_missing.data())
+                                         : convert_to_mm(static_cast<const double*>(raw), in.grid, in.conversion,
+                                                         factor, part.data(), part_missing.data());
         for (std::size_t i = 0; i < cells; ++i) {
           total[i] += part[i];
           missing_now[i] |= part_missing[i];
         }
-        if (in.conversion.integers) unit = std::max(unit, std::fabs(in.conversion.packing_scale * factor));
-        else noise = std::max(noise, in.single ? double{FLT_EPSILON} : DBL_EPSILON);
+        if (in.conversion.integers)
+          unit = std::max(unit, std::fabs(in.conversion.packing_scale * factor));
+        else
+          noise = std::max(noise, in.single ? double{FLT_EPSILON} : DBL_EPSILON);
       }
       float* out = frame.values.data();
       std::size_t first = SIZE_MAX;
@@ -338,12 +340,13 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     std::string where_it_falls = "no cell decreases";
     if (const auto h = check.restart_stamp_hour()) {
       char text[96];
-      std::snprintf(text, sizeof text, "no cell decreases except in the hour ending at %02d:00, where they start "
-                    "again (at %02d UTC)", *h, (*h + 23) % 24);
+      std::snprintf(text, sizeof text,
+                    "no cell decreases except in the hour ending at %02d:00, where they start "
+                    "again (at %02d UTC)",
+                    *h, (*h + 23) % 24);
       where_it_falls = text;
     }
-    throw ConvertError(variable + ": the values look like running totals (from one hour to the next " +
-                       where_it_falls +
+    throw ConvertError(variable + ": the values look like running totals (from one hour to the next " + where_it_falls +
                        "): give --accumulated to convert the amount of each hour (--accumulated=HH when the totals "
                        "start again at HH UTC; ERA5-Land's start at 00), or --not-accumulated if they are amounts "
                        "per hour");
@@ -375,11 +378,11 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
       if (frame.missing > 0 && options.strict) {
         const FramePart& p = plan.parts[planned.first_part];
         const std::size_t inner = grid.transposed ? grid.rows : grid.cols;
-        throw ConvertError(inputs[p.file].path + ": variable " + grid.name + ": time step " +
-                           std::to_string(p.index + 1) + " (" + format_instant(planned.stamp) + ") has " +
-                           std::to_string(frame.missing) + " missing values, the first at row " +
-                           std::to_string(frame.first_missing / inner + 1) + ", column " +
-                           std::to_string(frame.first_missing % inner + 1) + " of the file: expected none with --strict");
+        throw ConvertError(
+            inputs[p.file].path + ": variable " + grid.name + ": time step " + std::to_string(p.index + 1) + " (" +
+            format_instant(planned.stamp) + ") has " + std::to_string(frame.missing) +
+            " missing values, the first at row " + std::to_string(frame.first_missing / inner + 1) + ", column " +
+            std::to_string(frame.first_missing % inner + 1) + " of the file: expected none with --strict");
       }
       missing += frame.missing;
       outside_valid += frame.outside_valid;
@@ -403,23 +406,23 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     what += " (each the sum of " + std::to_string(3600 / plan.step_seconds) + " steps of " +
             describe_length(plan.step_seconds) + ")";
   if (options.accumulated)
-    what += " (amounts of the running totals, which start again at " + std::to_string(*options.accumulated) +
-            ":00 UTC)";
+    what +=
+        " (amounts of the running totals, which start again at " + std::to_string(*options.accumulated) + ":00 UTC)";
   what += ", " + format_instant(plan.first_stamp()) + " to " + format_instant(plan.last_stamp());
   if (plan.kind == FramePlan::Kind::daily && plan.day_start_hour != 0)
     what += ", days from " + std::to_string(plan.day_start_hour) + ":00 to " + std::to_string(plan.day_start_hour) +
             ":00 UTC (" + count_text(static_cast<std::size_t>(plan.day_start_hour), "hour", "hours") +
             " after vrenk's days, which begin at 00:00)";
   if (plan.missing_steps > 0)
-    what += ", " + count_text(plan.missing_steps, plan.kind == FramePlan::Kind::daily ? "day" : "hour",
-                              plan.kind == FramePlan::Kind::daily ? "days" : "hours") +
+    what += ", " +
+            count_text(plan.missing_steps, plan.kind == FramePlan::Kind::daily ? "day" : "hour",
+                       plan.kind == FramePlan::Kind::daily ? "days" : "hours") +
             " missing between them (not written), the first " + format_instant(plan.first_missing);
   if (plan.first_left_out)
     what += ", the step ending at " + format_instant(*plan.first_left_out) +
             " left out (its running total began before the file)";
   what += ", values with " + layout.describe() + ", " + std::to_string(missing) + " missing values written as 0";
-  if (outside_valid > 0)
-    what += " (" + std::to_string(outside_valid) + " of them outside the valid range)";
+  if (outside_valid > 0) what += " (" + std::to_string(outside_valid) + " of them outside the valid range)";
   if (negative > 0) what += ", " + count_text(negative, "value below 0 kept", "values below 0 kept");
   return what;
 }

@@ -18,7 +18,7 @@ struct R2cHeaderFields {
   std::string ellipsoid;
   std::int32_t zone = 0;
   std::string sourcefile;
-  float unitconversion = 0;  // 0: no ":UnitConversion" line
+  float unitconversion = 0;                                 // 0: no ":UnitConversion" line
   double xorigin = 0, yorigin = 0, xdelta = 0, ydelta = 0;  // as the coordinates give them
   std::int32_t xcount = 0, ycount = 0;
 };

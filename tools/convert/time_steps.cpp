@@ -18,7 +18,9 @@ std::optional<std::int64_t> instant(const TimeAxisUnits& units, double value) {
   return units.origin + static_cast<std::int64_t>(seconds);
 }
 
-std::pair<NetcdfGroup, int> time_coordinate(const NetcdfGrid& grid) { return *grid.group.find_coordinate(grid.time_dim); }
+std::pair<NetcdfGroup, int> time_coordinate(const NetcdfGrid& grid) {
+  return *grid.group.find_coordinate(grid.time_dim);
+}
 
 }  // namespace
 
@@ -65,8 +67,8 @@ std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file
       step.high = std::max(*low, *high);
       step.bounded = true;
       if (step.low == step.high)
-        throw ConvertError(step_name + ": its bounds " + format_instant(step.low) +
-                           " to " + format_instant(step.high) + " enclose no time");
+        throw ConvertError(step_name + ": its bounds " + format_instant(step.low) + " to " + format_instant(step.high) +
+                           " enclose no time");
     }
     if (i > 0 && step.at <= steps[i - 1].at)
       throw ConvertError(step_name + " falls at " + format_instant(step.at) +

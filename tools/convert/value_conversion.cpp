@@ -230,8 +230,8 @@ FrameCounts convert_frame(const double* raw, const NetcdfGrid& grid, const Value
   return convert_rows(raw, grid, c, factor, frame);
 }
 
-std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
-                          double* mm, unsigned char* missing) {
+std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor, double* mm,
+                          unsigned char* missing) {
   return convert_mm(raw, grid, c, factor, mm, missing);
 }
 

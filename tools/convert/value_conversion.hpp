@@ -13,7 +13,7 @@
 namespace vrenk::convert {
 
 struct ValueConversion {
-  std::vector<double> missing;  // _FillValue (or the type's default fill) and missing_value
+  std::vector<double> missing;                 // _FillValue (or the type's default fill) and missing_value
   std::optional<double> valid_min, valid_max;  // valid_range, valid_min, valid_max (as stored)
   double packing_scale = 1, packing_offset = 0;
   bool integers = false;  // stored as integers: values differ by whole packing steps
@@ -22,9 +22,7 @@ struct ValueConversion {
   std::optional<double> scale;  // --scale replaces the unit
 
   bool is_marker(double raw) const;
-  bool is_outside(double raw) const {
-    return (valid_min && raw < *valid_min) || (valid_max && raw > *valid_max);
-  }
+  bool is_outside(double raw) const { return (valid_min && raw < *valid_min) || (valid_max && raw > *valid_max); }
   double factor(double step_seconds) const { return scale ? *scale : mm_factor(*unit, step_seconds); }
 };
 
@@ -53,8 +51,8 @@ FrameCounts convert_frame(const double* raw, const NetcdfGrid& grid, const Value
 /// The same step in mm as 64-bit reals, for sums and differences: `mm` gets the values in
 /// r2c order and `missing` 1 where a value is missing (both rows x cols). Returns the
 /// number of values outside the valid range.
-std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
-                          double* mm, unsigned char* missing);
+std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor, double* mm,
+                          unsigned char* missing);
 std::size_t convert_to_mm(const double* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
                           double* mm, unsigned char* missing);
 

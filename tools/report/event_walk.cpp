@@ -1,7 +1,7 @@
 #include "event_walk.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 

@@ -15,8 +15,8 @@
 #include "csv_tables.hpp"
 #include "event_walk.hpp"
 #include "html_page.hpp"
-#include "r2c/r2c_error.hpp"
 #include "progress_bar.hpp"
+#include "r2c/r2c_error.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
 

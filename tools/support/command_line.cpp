@@ -72,7 +72,8 @@ CommandLine::Outcome CommandLine::outcome(const std::vector<std::string>& args, 
   if (version_) return {Kind::version, {}};
   for (const std::string& extra : app_->remaining()) {
     if (extra == "--") continue;
-    return {Kind::bad_usage, (extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra};
+    return {Kind::bad_usage,
+            (extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra};
   }
   for (const auto& [option, given] : given_) *given = option->count() > 0;
   try {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CLI {
