@@ -44,8 +44,8 @@ struct R2cReaderState {
   std::int64_t ref_hour = 0;
   // Whether files are read ahead on threads of their own: only where a second core can do it.
   bool read_ahead = second_core_available();
-  // Frames of fewer cells are read when they are due (see `R2cReadOptions`).
-  std::uint64_t read_ahead_min_cells = R2cReadOptions{}.read_ahead_min_cells;
+  // Frames are read ahead only from files long enough for it to pay (see `R2cReadOptions`).
+  std::uint64_t read_ahead_min_laps = R2cReadOptions{}.read_ahead_min_laps;
   // The frame count of a file with at least this many bytes after its header is split in
   // two halves, the second counted on a thread of its own (only where files are read ahead).
   std::uint64_t split_scan_bytes = R2cReadOptions{}.split_scan_bytes;

@@ -37,9 +37,11 @@ struct R2cReadOptions {
   bool threads = second_core_available();
   /// Memory for the frames read ahead: as many as fit, from 2 to 26 frames.
   std::uint64_t read_ahead_bytes = std::uint64_t{24} << 20;
-  /// Frames of fewer cells are read when they are asked for: handing small frames between
-  /// threads costs more than reading them.
-  std::uint64_t read_ahead_min_cells = 0;
+  /// Frames are read ahead only from a file that holds at least this many times the frames
+  /// the ring holds: the first fill of the ring's buffers costs about what reading ahead
+  /// saves on a file of a few rings (400 x 400 cells for 4 days: 4 % slower, for 12 days
+  /// 11 % faster than one thread).
+  std::uint64_t read_ahead_min_laps = 4;
   /// A file with at least this many bytes after its header is counted in two halves.
   std::uint64_t split_scan_bytes = std::uint64_t{8} << 20;
   /// A grid declared with more values than its file has characters cannot be read from it:
