@@ -76,3 +76,20 @@ std::string escaped(std::string_view text) {
 }
 
 }  // namespace vrenk::report
+
+namespace vrenk::report {
+
+std::string percent_text(double fraction) {
+  if (!std::isfinite(fraction)) return "-";
+  const double percent = 100 * fraction;
+  if (percent > 0 && percent < 0.05) return "< 0.1 %";
+  if (percent < 100 && percent >= 99.95) return "> 99.9 %";
+  if (percent < 0 && percent > -0.05) return "> -0.1 %";
+  return rounded(percent, 1) + " %";
+}
+
+std::string count_of(std::int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace vrenk::report
