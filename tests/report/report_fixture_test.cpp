@@ -98,6 +98,41 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
   for (const auto& row : days.rows) days_with_frames += row.at("daily_frames") != "0" || row.at("hourly_frames") != "0";
   EXPECT_EQ(days_with_frames, 4u);
 
+  // The checklist of the chain, in summary.csv; the page has one panel of day charts per
+  // event (no chart spans the gap between them) and states both periods in its headline.
+  const auto summary = test::read_csv(project.path() / "report" / "summary.csv");
+  ASSERT_EQ(summary.rows.size(), 1u);
+  for (const auto& [column, value] : std::vector<std::pair<std::string, std::string>>{
+           {"state", "red"},
+           {"output", "green"},
+           {"frames_read", "red"},
+           {"days_line_up", "green"},
+           {"negative_values", "green"},
+           {"hourly_rain_removed", "red"},
+           {"undistributed", "red"},
+           {"ratios", "red"},
+           {"asterisks", "green"},
+           {"day_sums", "green"},
+           {"events", "2"},
+           {"model_days", "730"},
+           {"days_with_data", "4"},
+           {"first_day", "2018-01-01"},
+           {"last_day", "2019-12-31"},
+           {"first_data_day", "2018-01-01"},
+           {"last_data_day", "2019-01-01"},
+           {"removed_mean_mm", "2"},
+       })
+    EXPECT_EQ(summary.rows[0].at(column), value) << column;
+  const std::string html = test::read_file(page);
+  EXPECT_NE(html.find("2 events, 2018-01-01 to 2019-12-31 (730 model days) &#183; input frames on <b>4 days</b>, "
+                      "2018-01-01 to 2019-01-01"),
+            std::string::npos);
+  EXPECT_NE(html.find("<h3 class=\"event\">Event 1 (event/event.evt): 2018-01-01 to 2018-01-03</h3>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<h3 class=\"event\">Event 2 (event/second.evt): 2019-01-01 to 2019-01-01</h3>"),
+            std::string::npos);
+  EXPECT_NE(html.find("id=\"chart-daily-totals-2\""), std::string::npos);
+
   // Row 1 is the first data row, its centres half a cell above the origin (43.25).
   EXPECT_EQ(test::read_file(project.path() / "report" / "cells.csv"),
             "row,column,x,y,daily_total_mm,hourly_total_mm,output_total_mm,undistributed_mm,days_undistributed,"

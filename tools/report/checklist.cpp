@@ -229,6 +229,9 @@ CheckLine frames_line(const SeasonReport& report) {
                     "(see the README).");
           break;
         case UnreadCause::not_reached:
+          if (todo.find("They follow from the stop") == std::string::npos)
+            add(todo, "They follow from the stop: see the first line.");
+          break;
         case UnreadCause::none:
           break;
       }
@@ -415,10 +418,14 @@ CheckLine asterisks_line(const SeasonReport& report) {
 
 CheckLine sums_line(const SeasonReport& report, const SeasonSummary& s) {
   CheckLine line{"day_sums", "Every output day sums to its daily value", CheckState::green, {}, {}};
-  if (s.days_output_known == 0) {
+  if (s.days_sums_checked == 0) {
+    if (s.days_missing + s.days_truncated + s.days_not_read == 0) {
+      line.figure = "No day had rain to distribute: vrenk wrote no output frame.";
+      return line;
+    }
     line.state = CheckState::amber;
     line.figure = "Not checked: no day of output was read.";
-    line.what_to_do = "Run vrenk first.";
+    line.what_to_do = "Get a complete output first (the first line).";
     return line;
   }
   const std::string worst = rounded(s.max_difference, 3) + " mm" +

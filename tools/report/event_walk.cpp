@@ -223,7 +223,10 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
           ++grids.output_frames;
           if (output_first == 0) output_first = reading.merged.frames_read;
         }
-        const bool truncated = output_available && reading.merged.state == OutputFileState::truncated;
+        // An output that ends, or cannot be read on, inside the day's frames leaves the day
+        // without a known output.
+        const bool truncated = output_available && (reading.merged.state == OutputFileState::truncated ||
+                                                    reading.merged.state == OutputFileState::unreadable);
         day = finish_day(grids, cells, output_available, truncated, &report.worst, day_index);
         day.output_first_frame = output_first;
       }

@@ -49,6 +49,7 @@ SeasonSummary summarize(const SeasonReport& report) {
       s.max_difference_day = i;
     }
     s.days_sums_differ += !d.sums_match();
+    s.days_sums_checked += d.output_frames > 0;
   }
   for (const EventInfo& e : report.events) {
     s.unread_input_frames += e.hourly.unread() + e.daily.unread();

@@ -24,6 +24,7 @@ struct SeasonSummary {
   std::size_t days_sums_differ = 0;     // days whose sums differ by more than the rounding
   std::size_t days_missing = 0, days_truncated = 0, days_not_read = 0;
   std::size_t days_output_known = 0;
+  std::size_t days_sums_checked = 0;  // of those, the days with output frames
   std::int64_t unread_input_frames = 0;
   std::int64_t unplaced_output_frames = 0;  // output frames left over: not made from these inputs
   std::int64_t output_asterisks = 0;
