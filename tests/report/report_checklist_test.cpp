@@ -79,7 +79,9 @@ const std::vector<std::string> kIds = {"output",        "frames_read", "days_lin
                                        "negative_values", "hourly_rain_removed", "undistributed",
                                        "ratios",        "asterisks",   "day_sums"};
 
-const char* const kGreenSums = "Largest difference 0.000 mm, within the rounding of 0.005 mm per frame written.";
+const char* const kGreenSums =
+    "Largest difference 0.000 mm, within the rounding of the output's two decimals (up to 0.005 mm per frame "
+    "written that day).";
 const char* const kBaseDay = "1,1,2018-01-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0";
 const char* const kRestamp =
     "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (%s here, not %s), as "

@@ -433,10 +433,12 @@ CheckLine sums_line(const SeasonReport& report, const SeasonSummary& s) {
   if (s.days_sums_differ > 0) {
     line.state = CheckState::red;
     line.figure = count_of(static_cast<std::int64_t>(s.days_sums_differ), "day") +
-                  " differ by more than the rounding of 0.005 mm per frame, the most by " + worst + ".";
+                  " differ by more than the rounding of the output's two decimals (0.005 mm per frame written that "
+                  "day), the most by " + worst + ".";
     line.what_to_do = "The output was not made from these inputs, or was changed afterwards: run vrenk again.";
   } else {
-    line.figure = "Largest difference " + worst + ", within the rounding of 0.005 mm per frame written.";
+    line.figure = "Largest difference " + worst +
+                  ", within the rounding of the output's two decimals (up to 0.005 mm per frame written that day).";
   }
   return line;
 }

@@ -8,6 +8,7 @@
 
 #include "checklist.hpp"
 #include "csv_tables.hpp"
+#include "gridio/frame_hours.hpp"
 #include "season_summary.hpp"
 #include "svg_axes.hpp"
 #include "svg_charts.hpp"
@@ -39,6 +40,7 @@ table { border-collapse: collapse; margin: 4px 0 8px 0; font-size: 13px; }
 th, td { border-bottom: 1px solid #e0e0e0; padding: 3px 8px; text-align: right; }
 th { background: #f2f2f2; }
 td.text, th.text { text-align: left; }
+td.text { white-space: nowrap; }
 .maps { display: flex; flex-wrap: wrap; gap: 16px; }
 .maps > div { flex: 1; min-width: 460px; }
 .caption { font-size: 12px; color: #444444; margin: 2px 0 10px 0; }
@@ -281,26 +283,77 @@ void write_maps(std::ostream& out, const Page& page) {
   std::vector<double> outside(c.days_outside_05_15.begin(), c.days_outside_05_15.end());
   std::vector<double> both = c.daily;
   both.insert(both.end(), c.output.begin(), c.output.end());
-  const std::vector<double> rain_breaks = class_breaks(both, false);
+  const ClassBreaks rain_breaks = class_breaks(both, false, "mm");
   const MapLayer maps[] = {
       {"map-daily-total", "Season daily gauge total per cell", "mm", &c.daily, rain_breaks, &rain_palette()},
       {"map-output-total", "Season merged output total per cell", "mm", &c.output, rain_breaks, &rain_palette()},
       {"map-undistributed", "Season undistributed daily amount per cell", "mm", &c.undistributed,
-       class_breaks(c.undistributed, false), &loss_palette()},
-      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside, class_breaks(outside, true),
+       class_breaks(c.undistributed, false, "mm"), &loss_palette()},
+      {"map-removed", "Season hourly rain removed per cell", "mm", &c.removed, class_breaks(c.removed, false, "mm"),
        &count_palette()},
+      {"map-ratio-days", "Days with a ratio outside 0.5 to 1.5 per cell", "days", &outside,
+       class_breaks(outside, true, "days"), &count_palette()},
   };
   const char* titles[] = {"Daily gauge total", "Merged output total", "Undistributed daily amount",
-                          "Days with a ratio outside 0.5 to 1.5"};
+                          "Hourly rain removed", "Days with a ratio outside 0.5 to 1.5"};
   const char* captions[] = {"Sum of the daily frames over the season.",
                             "Sum of the output frames; same colour scale as the daily total.",
                             "Daily amounts of cell-days without hourly rain.",
+                            "Hourly rain of cell-days whose daily value was 0 (or without a daily frame): scaled to 0.",
                             "Days on which the cell's daily/hourly ratio was below 0.5 or above 1.5."};
   out << "<h2>Where</h2>\n<div class=\"maps\">\n";
-  for (std::size_t k = 0; k < 4; ++k)
+  out << "<div class=\"chart\">\n<h3>Season bias: gauge / hourly</h3>\n"
+      << bias_map_svg("map-bias", "Season daily gauge total over season hourly total per cell", c.daily, c.hourly,
+                      r.grid, r.rows, r.cols)
+      << "<p class=\"caption\">The factor the merge applied over the season: brown where the gauge has less rain than "
+         "the hourly input, blue-green where it has more.</p>\n</div>\n";
+  for (std::size_t k = 0; k < std::size(maps); ++k)
     out << "<div class=\"chart\">\n<h3>" << titles[k] << "</h3>\n"
         << map_svg(maps[k], r.grid, r.rows, r.cols) << "<p class=\"caption\">" << captions[k] << "</p>\n</div>\n";
   out << "</div>\n";
+}
+
+void write_hyetographs(std::ostream& out, const Page& page) {
+  const SeasonReport& r = page.report;
+  if (r.hyetographs.empty()) return;
+  const auto hours_of = [](const FrameStamp& t) { return 24.0 * static_cast<double>(julian_day(t.year, t.month, t.day)) + t.hour; };
+  out << "<h2>Hour by hour at the cells that stand out</h2>\n";
+  std::size_t k = 0;
+  for (const Hyetograph& h : r.hyetographs) {
+    ++k;
+    double first = std::numeric_limits<double>::infinity();
+    for (const HyetographHour& hour : h.hours) first = std::min(first, hours_of(hour.stamp));
+    std::vector<HyetographBar> bars;
+    std::vector<std::pair<double, std::string>> marks;
+    double span = 0;
+    float window_hourly = 0, window_output = 0;
+    const HyetographHour* previous = nullptr;
+    for (const HyetographHour& hour : h.hours) {
+      const double at = hours_of(hour.stamp) - first + 1;
+      bars.push_back(HyetographBar{at, hour.hourly, hour.output, hour.has_output});
+      span = std::max(span, at);
+      window_hourly = std::max(window_hourly, hour.hourly);
+      if (hour.has_output && hour.output > window_output) window_output = hour.output;
+      if (previous == nullptr || previous->stamp.day != hour.stamp.day)
+        marks.emplace_back(at - 1, iso_date(Date{hour.stamp.year, hour.stamp.month, hour.stamp.day}));
+      previous = &hour;
+    }
+    const std::size_t row = h.cell / static_cast<std::size_t>(r.cols) + 1;
+    const std::size_t col = h.cell % static_cast<std::size_t>(r.cols) + 1;
+    const GridDefinition& g = r.grid;
+    const double cx = static_cast<double>(g.xorigin) + (static_cast<double>(col) - 0.5) * static_cast<double>(g.xdelta);
+    const double cy = static_cast<double>(g.yorigin) + (static_cast<double>(row) - 0.5) * static_cast<double>(g.ydelta);
+    out << "<div class=\"chart\">\n<h3>" << escaped(h.why) << "</h3>\n"
+        << hyetograph_svg("hyetograph-" + std::to_string(k),
+                          "Hourly input and merged output, row " + std::to_string(row) + ", column " +
+                              std::to_string(col),
+                          bars, std::max(span, 24.0), marks)
+        << "<p class=\"caption\">Cell centre " << label_number(cx) << ", " << label_number(cy)
+        << ". Peak hourly intensity over the season: " << rounded(r.cells.hourly_peak[h.cell], 2)
+        << " mm/h in the hourly input, " << rounded(r.cells.output_peak[h.cell], 2)
+        << " mm/h after the merge; in these hours " << rounded(window_hourly, 2) << " and "
+        << rounded(window_output, 2) << " mm/h. The day before and the day after are shown where the event has them.</p>\n</div>\n";
+  }
 }
 
 void write_run_details(std::ostream& out, const Page& page) {
@@ -374,6 +427,7 @@ void write_html_page(std::ostream& out, const SeasonReport& report) {
   write_worst_days(out, page);
   write_day_charts(out, page);
   write_maps(out, page);
+  write_hyetographs(out, page);
   write_run_details(out, page);
   out << "<p class=\"foot\">Written by vrenk_report. Every figure per day is in daily_balance.csv, per cell in "
          "cells.csv (in this folder).</p>\n</body>\n</html>\n";
