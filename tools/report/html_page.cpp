@@ -340,6 +340,11 @@ void write_hyetographs(std::ostream& out, const Page& page) {
     }
     const std::size_t row = h.cell / static_cast<std::size_t>(r.cols) + 1;
     const std::size_t col = h.cell % static_cast<std::size_t>(r.cols) + 1;
+    if (h.hours.empty()) {
+      out << "<div class=\"chart\">\n<h3>" << escaped(h.why) << "</h3>\n<p id=\"hyetograph-" << k
+          << "\">No hourly frame was read on this day or the days beside it: there is nothing to draw.</p>\n</div>\n";
+      continue;
+    }
     const GridDefinition& g = r.grid;
     const double cx = static_cast<double>(g.xorigin) + (static_cast<double>(col) - 0.5) * static_cast<double>(g.xdelta);
     const double cy = static_cast<double>(g.yorigin) + (static_cast<double>(row) - 0.5) * static_cast<double>(g.ydelta);

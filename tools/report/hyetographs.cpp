@@ -125,10 +125,6 @@ void read_hyetographs(SeasonReport& report) {
                     }
                 });
   }
-  // A cell-day in no event's frames (the run stopped) has nothing to draw.
-  report.hyetographs.erase(std::remove_if(report.hyetographs.begin(), report.hyetographs.end(),
-                                          [](const Hyetograph& h) { return h.hours.empty(); }),
-                           report.hyetographs.end());
 }
 
 }  // namespace vrenk::report
