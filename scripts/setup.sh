@@ -38,14 +38,15 @@ clang_runtime_pkg() {
 }
 
 # chromium, libxml2-utils (xmllint) and libpng-dev: the tests render the report page,
-# parse it and look at the screenshot. libnetcdf-dev builds vrenk_convert; netcdf-bin
+# parse it and look at the screenshot. parallel (GNU parallel): the test of many basins
+# runs vrenk and vrenk_report over several projects with it, as the README shows. libnetcdf-dev builds vrenk_convert; netcdf-bin
 # (ncdump, ncgen) and cdo are the independent NetCDF readers and writers its tests check
 # against. vrenk_convert reads the chunks of NetCDF-4 variables through HDF5 itself
 # (libhdf5-dev, which libnetcdf-dev brings, named here as it is used directly) and
 # inflates them with libdeflate-dev, about three times as fast as zlib. pkg-config finds
 # all three (libnetcdf-dev only recommends it, and a machine may not install recommends).
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time \
-  chromium libxml2-utils libpng-dev libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config
+  chromium libxml2-utils libpng-dev parallel libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
   install_missing clang
   if ! have_pkg "$(clang_runtime_pkg)" && [ "$updated" = 0 ]; then
