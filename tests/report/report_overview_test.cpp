@@ -90,3 +90,37 @@ TEST(report_overview, gnu_parallel_then_one_overview) {
 
 }  // namespace
 }  // namespace vrenk
+
+namespace vrenk {
+namespace {
+
+// The Slurm array job script, run as task 2 of a list of two projects (its #SBATCH lines
+// are comments to bash): vrenk and the report run in the second project only.
+TEST(report_overview, slurm_array_task_runs_its_own_project) {
+  const test::TempDir dir;
+  const std::string tools = VRENK_TOOLS_DIR;
+  for (const char* name : {"a", "b"})
+    ASSERT_EQ(test::run_command(test::quoted(tools + "/vrenk_genproject") + " --out " +
+                                test::quoted(dir / ("basins/" + std::string(name))) + " --nx 5 --ny 4 --days 2"),
+              0);
+  dir.write("projects.txt", "basins/a/\nbasins/b/\n");
+  const std::string path = "PATH=" + test::quoted(std::filesystem::path(VRENK_BINARY).parent_path()) + ":" +
+                           test::quoted(tools) + ":\"$PATH\"";
+  std::string said;
+  EXPECT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && " + path + " SLURM_ARRAY_TASK_ID=2 bash " +
+                                  test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") +
+                                  " projects.txt",
+                              &said),
+            0)
+      << said;
+  EXPECT_FALSE(std::filesystem::exists(dir / "basins/a/report"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "basins/b/report/summary.csv"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "basins/b/radcl/merged_met.r2c"));
+  EXPECT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && SLURM_ARRAY_TASK_ID=3 bash " +
+                              test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") +
+                              " projects.txt"),
+            2);
+}
+
+}  // namespace
+}  // namespace vrenk
