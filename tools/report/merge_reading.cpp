@@ -191,6 +191,9 @@ void open_event_files(MergeReading& reading) {
   R2cReadOptions options;
   options.name = merged.read_name;
   options.asterisks_as_nan = true;
+  // The output is read like the daily input: two frames ahead of the merge's day end at
+  // most on a large grid, so that the frames read ahead stay a small part of the memory.
+  options.read_ahead_bytes = std::uint64_t{8} << 20;
   try {
     reading.output = std::make_unique<R2cReader>(native_path(merged.read_name), options);
     merged.frames_in_file = reading.output->count_frames().frames;
