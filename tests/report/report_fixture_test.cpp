@@ -132,6 +132,9 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
   EXPECT_NE(html.find("<h3 class=\"event\">Event 2 (event/second.evt): 2019-01-01 to 2019-01-01</h3>"),
             std::string::npos);
   EXPECT_NE(html.find("id=\"chart-daily-totals-2\""), std::string::npos);
+  // Event 1 removed rain (its day 2 has no daily frame), event 2 none.
+  EXPECT_NE(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"chart-removed\""), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"caption\" id=\"chart-removed-2\">No hourly rain was removed"), std::string::npos);
 
   // Row 1 is the first data row, its centres half a cell above the origin (43.25).
   EXPECT_EQ(test::read_file(project.path() / "report" / "cells.csv"),

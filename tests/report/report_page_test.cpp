@@ -111,7 +111,8 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   for (std::size_t at = 0; (at = dom.find("<polyline class=\"series\"", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 3u);  // daily gauge, hourly sum, merged output
   EXPECT_NE(dom.find("<table id=\"worst-loss\">"), std::string::npos);
-  for (const char* id : {"map-bias", "map-removed", "chart-removed", GetParam().hyetograph}) {
+  EXPECT_NE(dom.find("<p class=\"caption\" id=\"chart-removed\">No hourly rain was removed"), std::string::npos);
+  for (const char* id : {"map-bias", "map-removed", GetParam().hyetograph}) {
     const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
     EXPECT_NE(dom.find(svg), std::string::npos) << id;
   }

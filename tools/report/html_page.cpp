@@ -246,6 +246,12 @@ void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, 
                        "#cb181d", "mm (grid mean)", 3)
       << "<p class=\"caption\">The gauge amount of cells whose hourly sum was 0 that day: it is not in the output. "
          "The three largest days are dated.</p>\n</div>\n";
+  const bool any_removed = std::any_of(removed.begin(), removed.end(), [](double v) { return v > 0; });
+  if (!any_removed) {
+    out << "<p class=\"caption\" id=\"chart-removed" << suffix
+        << "\">No hourly rain was removed on these days: every cell with hourly rain had a daily value above 0.</p>\n";
+    return;
+  }
   out << "<div class=\"chart\">\n<h3>Hourly rain removed per day</h3>\n"
       << bar_chart_svg("chart-removed" + suffix, "Hourly rain removed per day, grid mean", dates, removed, "#6a51a3",
                        "mm (grid mean)", 3)
