@@ -158,3 +158,21 @@ TEST(report_views, hyetograph_of_a_cell_asked_for) {
 
 }  // namespace
 }  // namespace vrenk::report
+
+#include "text_format.hpp"
+
+namespace vrenk::report {
+namespace {
+
+// A share that is not 0 never reads as "0.0 %", nor one short of all as "100.0 %".
+TEST(report_views, shares_read_as_what_they_are) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {0, "0.0 %"},        {0.0004, "< 0.1 %"}, {0.0005, "0.1 %"},   {0.118, "11.8 %"},
+      {0.9994, "99.9 %"}, {0.99996, "> 99.9 %"}, {1, "100.0 %"},     {-0.00001, "> -0.1 %"},
+      {std::numeric_limits<double>::quiet_NaN(), "-"},
+  };
+  for (const auto& [fraction, text] : cases) EXPECT_EQ(percent_text(fraction), text) << fraction;
+}
+
+}  // namespace
+}  // namespace vrenk::report
