@@ -281,6 +281,34 @@ std::vector<Case> cases() {
          "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' units, the "
          ":rainconvfactor and missing-value codes. Neither the model nor vrenk can read such a file."}},
        {"1,1,2018-01-01,1,3,3,ok,1002,3,2,4008,12,8,0,0,0,0,0,3,1,1000,1000,1,1,0,0,0,0,0,3"}},
+      {"run_killed_during_day_2",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       // What a killed run leaves: the output under its .partial name with the frames of
+       // day 1, and a debug log whose clock got to the first hour of day 2.
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         const std::string text = test::read_file(output);
+         test::write_file(output.string() + ".partial", text.substr(0, text.find(":Frame         4")));
+         std::filesystem::remove(output);
+         const auto log = p.path() / "debug" / "vrenk_debug.txt";
+         const std::string clock = "       Now    2018       1       2       1\n";
+         const std::string lines = test::read_file(log);
+         ASSERT_NE(lines.find(clock), std::string::npos);
+         test::write_file(log, lines.substr(0, lines.find(clock) + clock.size()));
+       },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The run stopped: radcl/merged_met.r2c.partial holds 3 frames, the last read stamped 2018/01/01 03:00. 1 day "
+         "with rain to distribute has no or partial output. The model clock in debug/vrenk_debug.txt got to "
+         "2018-01-02, hour 1."}},
+       {{"output", "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...)."}},
+       {kBaseDay, "1,2,2018-01-02,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
       {"output_damaged_after_the_run",
        [](FixtureProject& p) {
          base_project(p);
