@@ -48,6 +48,8 @@ TEST(day_stats, cells_by_the_rules_of_the_merge) {
     grids.hourly_sum[i] = cells[i].hourly_sum;
     grids.output_sum[i] = cells[i].output_sum;
   }
+  grids.daily_frames = 1;  // the grids hold what the frames counted here brought
+  grids.hourly_frames = 3;
   CellTotals totals;
   totals.resize(cells.size());
   const DayRecord day = finish_day(grids, totals, false, false);

@@ -14,9 +14,11 @@ void DayGrids::resize(std::size_t cells) {
 }
 
 void DayGrids::clear() {
-  std::fill(daily.begin(), daily.end(), 0.0f);
-  std::fill(hourly_sum.begin(), hourly_sum.end(), 0.0f);
-  std::fill(output_sum.begin(), output_sum.end(), 0.0f);
+  // A grid that took no frame is still all zeros: a long event over a short series is
+  // mostly such days.
+  if (daily_frames > 0) std::fill(daily.begin(), daily.end(), 0.0f);
+  if (hourly_frames > 0) std::fill(hourly_sum.begin(), hourly_sum.end(), 0.0f);
+  if (output_frames > 0) std::fill(output_sum.begin(), output_sum.end(), 0.0f);
   if (output_asterisks > 0) std::fill(asterisk_cells.begin(), asterisk_cells.end(), std::uint8_t{0});
   daily_frames = hourly_frames = output_frames = 0;
   output_asterisks = 0;
@@ -58,6 +60,8 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
   day.hourly_frames = grids.hourly_frames;
   day.output_frames = grids.output_frames;
   day.output_asterisks = grids.output_asterisks;
+  // A day without any frame has nothing to add to the season: every figure is 0.
+  if (grids.daily_frames + grids.hourly_frames + grids.output_frames == 0) return day;
   const bool asterisks = grids.output_asterisks > 0;
   std::size_t ratio_count = 0;
   float ratio_max = 0.0f;

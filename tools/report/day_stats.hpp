@@ -33,7 +33,8 @@ struct DayGrids {
   std::int64_t output_asterisks = 0;  // values of the day's output frames written as asterisks
 
   void resize(std::size_t cells);
-  /// Clears everything for the next day.
+  /// Clears everything for the next day. Only the frames counted were added into the
+  /// grids: a grid whose count is 0 is taken to be all zeros.
   void clear();
 };
 

@@ -1,6 +1,5 @@
 #include "event_walk.hpp"
 
-#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -169,8 +168,10 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
                                                 reading.merged.frames_in_file);
   tools::ProgressBar progress("event " + std::to_string(run.id) + "/" + std::to_string(report.events_in_chain),
                               total, "frames", show_progress);
-  std::array<FrameStamp, 25> slot_stamp{};  // entries 1 to 24: the stamp of the hourly frame of that hour
-  std::array<bool, 25> slot_filled{};
+  // Whether the output had frames left when the day's first frame was looked for, and the
+  // day's first output frame (file order).
+  bool output_available = false;
+  std::int64_t output_first = 0;
   Date day_date;
   grids.clear();
   const std::int32_t rows = report.rows;
@@ -180,12 +181,12 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
 
   for (std::int32_t hour = 1; hour <= year_hours; ++hour) {
     const MergeHour at = merge_hour(jz);
-    const auto slot = static_cast<std::size_t>(at.slot);
     if (at.day_start) {
       day_date = Date{run.clock.clock_year, run.clock.clock_month, run.clock.clock_day};
       hourly_first = 0;
+      output_available = reading.merged.has_frames_left();
+      output_first = 0;
     }
-    slot_filled[slot] = false;
     if (!reading.stop.stopped)
       reading_may_stop(reading, jz, [&] {
         if (const FrameRead daily = read_daily_frame(reading, jz)) {
@@ -195,12 +196,19 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
         const FrameRead hourly = read_hourly_frame(reading, jz);
         if (!hourly) return;
         add_frame(*hourly.values, rows, cols, grids.hourly_sum.data(), cells.hourly_peak.data());
-        slot_stamp[slot] = hourly.stamp;
-        slot_filled[slot] = true;
         ++grids.hourly_frames;
         if (hourly_first == 0) hourly_first = reading.hourly.frames_read;
         // The chosen cell's hyetograph shows the day of its largest hourly value.
         if (chosen.given) report.worst.chosen.offer(cells.hourly_peak[chosen.index], chosen.index, report.days.size());
+        // vrenk wrote the day's output frames at its end, in the order of the hours, each
+        // stamped with the stamp of the hourly frame it was made from (a frame without a
+        // value above 0 not at all). Taking each as its hourly frame is read keeps the
+        // output's reader working beside the inputs' instead of after them.
+        if (const R2cFrame* output = read_output_frame(reading, hourly.stamp)) {
+          add_output_frame(*output, rows, cols, grids, cells.output_peak.data());
+          ++grids.output_frames;
+          if (output_first == 0) output_first = reading.merged.frames_read;
+        }
       });
 
     if (at.day_end) {
@@ -211,18 +219,6 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
         day.hourly_frames = grids.hourly_frames;
         day.output = DayOutput::not_read;
       } else {
-        // vrenk wrote the day's output frames in the order of the hours, each stamped with
-        // the stamp of the hourly frame it was made from.
-        const bool output_available = reading.merged.has_frames_left();
-        std::int64_t output_first = 0;
-        for (std::size_t h = 1; h <= 24; ++h) {
-          if (!slot_filled[h]) continue;
-          const R2cFrame* output = read_output_frame(reading, slot_stamp[h]);
-          if (output == nullptr) continue;
-          add_output_frame(*output, rows, cols, grids, cells.output_peak.data());
-          ++grids.output_frames;
-          if (output_first == 0) output_first = reading.merged.frames_read;
-        }
         // An output that ends, or cannot be read on, inside the day's frames leaves the day
         // without a known output.
         const bool truncated = output_available && (reading.merged.state == OutputFileState::truncated ||

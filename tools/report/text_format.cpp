@@ -38,9 +38,9 @@ std::string coordinate(double value, int decimals) {
 
 std::string rounded(double value, int decimals) {
   if (!std::isfinite(value)) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string out(text);
+  char text[400];  // room for the largest double in fixed notation
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string out(text, result.ptr);
   if (out.find_first_not_of("-0.") == std::string::npos && out[0] == '-') out.erase(0, 1);  // no "-0.00"
   return out;
 }
