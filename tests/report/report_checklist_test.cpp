@@ -281,6 +281,40 @@ std::vector<Case> cases() {
          "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' units, the "
          ":rainconvfactor and missing-value codes. Neither the model nor vrenk can read such a file."}},
        {"1,1,2018-01-01,1,3,3,ok,1002,3,2,4008,12,8,0,0,0,0,0,3,1,1000,1000,1,1,0,0,0,0,0,3"}},
+      {"repeated_hourly_stamp",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {1, 0, 1, 1}},
+                      {january_stamp(1, 2), {1, 0, 1, 1}},
+                      {january_stamp(1, 2), {5, 5, 5, 5}},
+                      {january_stamp(1, 3), {2, 0, 2, 2}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       // Two hourly frames read: ratio 2, outside 0.5 to 1.5 but not beyond 2.0.
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read",
+         "2 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, repeats the stamp of "
+         "the frame before it (repeated stamp: due at hour 2, which had passed)."}},
+       {{"frames_read", "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
+                        "it its own hour."}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+      {"indented_frame_line",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         replace_in(p, "radcl/hourly_met.r2c", "", "\n:Frame 3", "\n  :Frame 3");
+       },
+       0,
+       nullptr,
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read", "1 of 3 frames of radcl/hourly_met.r2c not read: the file ended before its count was reached."}},
+       {{"frames_read", "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
+                        "blanks is counted but not read."}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
       {"run_killed_during_day_2",
        [](FixtureProject& p) {
          base_project(p);
