@@ -75,9 +75,9 @@ struct Case {
   std::vector<std::string> days;                  // the first rows of daily_balance.csv
 };
 
-const std::vector<std::string> kIds = {"output",        "frames_read", "days_line_up",
+const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
                                        "negative_values", "hourly_rain_removed", "undistributed",
-                                       "ratios",        "asterisks",   "day_sums"};
+                                       "ratios",          "asterisks",           "day_sums"};
 
 const char* const kGreenSums =
     "Largest difference 0.000 mm, within the rounding of the output's two decimals (up to 0.005 mm per frame "
@@ -211,8 +211,9 @@ std::vector<Case> cases() {
          "hourly 0 there. Hourly frames that were not read count as no rain (see above)."},
         {"ratios", "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0."}},
        {{"frames_read", restamp("01:00", "12:00")},
-        {"days_line_up", "Stamp each daily frame with the stamp of the first hourly frame of the day it covers "
-                         "(01:00 here)."},
+        {"days_line_up",
+         "Stamp each daily frame with the stamp of the first hourly frame of the day it covers "
+         "(01:00 here)."},
         {"undistributed", "Get every hourly frame read first (the line above)."}},
        {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0",
         "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0"}},
@@ -298,8 +299,9 @@ std::vector<Case> cases() {
        {{"frames_read",
          "2 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, repeats the stamp of "
          "the frame before it (repeated stamp: due at hour 2, which had passed)."}},
-       {{"frames_read", "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
-                        "it its own hour."}},
+       {{"frames_read",
+         "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
+         "it its own hour."}},
        {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
       {"indented_frame_line",
        [](FixtureProject& p) {
@@ -311,9 +313,11 @@ std::vector<Case> cases() {
        0,
        nullptr,
        {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
-       {{"frames_read", "1 of 3 frames of radcl/hourly_met.r2c not read: the file ended before its count was reached."}},
-       {{"frames_read", "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
-                        "blanks is counted but not read."}},
+       {{"frames_read",
+         "1 of 3 frames of radcl/hourly_met.r2c not read: the file ended before its count was reached."}},
+       {{"frames_read",
+         "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
+         "blanks is counted but not read."}},
        {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
       {"run_killed_during_day_2",
        [](FixtureProject& p) {
@@ -350,9 +354,7 @@ std::vector<Case> cases() {
          p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
        },
        0,
-       [](FixtureProject& p) {
-         replace_in(p, "radcl/merged_met.r2c", "\"2018/1/1  2:00", "1.00", "1.x0");
-       },
+       [](FixtureProject& p) { replace_in(p, "radcl/merged_met.r2c", "\"2018/1/1  2:00", "1.00", "1.x0"); },
        {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
        {{"output",
          "The output cannot be read after frame 1: radcl/merged_met.r2c, line 43: row 1 of frame 2, value 1, "
@@ -369,8 +371,8 @@ struct PageLine {
 };
 
 std::string unescaped(std::string text) {
-  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
     for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
   return text;
 }

@@ -26,13 +26,14 @@ TEST(report_overview, gnu_parallel_then_one_overview) {
   // One basin's gauge grids stamped at 12:00: its report is red.
   const fs::path daily = dir / "basins/speed/radcl/daily_met.r2c";
   std::string text = test::read_file(daily);
-  for (std::size_t at = 0; (at = text.find(" 01:00:00.000\"", at)) != std::string::npos; ++at) text.replace(at, 6, " 12:00");
+  for (std::size_t at = 0; (at = text.find(" 01:00:00.000\"", at)) != std::string::npos; ++at)
+    text.replace(at, 6, " 12:00");
   test::write_file(daily, text);
   fs::create_directories(dir / "basins/empty");  // a directory where nothing ran
 
   // The README's command, with the built programs first on the PATH.
-  const std::string path = "PATH=" + test::quoted(fs::path(VRENK_BINARY).parent_path()) + ":" + test::quoted(tools) +
-                           ":\"$PATH\"";
+  const std::string path =
+      "PATH=" + test::quoted(fs::path(VRENK_BINARY).parent_path()) + ":" + test::quoted(tools) + ":\"$PATH\"";
   std::string said;
   ASSERT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && " + path +
                                   " parallel --will-cite 'cd {} && vrenk </dev/null >vrenk.log && vrenk_report' ::: "
@@ -43,10 +44,10 @@ TEST(report_overview, gnu_parallel_then_one_overview) {
   for (const char* basin : {"elora", "nith", "speed"})
     EXPECT_TRUE(fs::exists(dir / "basins" / basin / "report" / "summary.csv")) << basin;
 
-  ASSERT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && " + path +
-                                  " vrenk_report --overview overview basins/*/",
-                              &said),
-            0)
+  ASSERT_EQ(
+      test::run_command(
+          "cd " + test::quoted(dir.path()) + " && " + path + " vrenk_report --overview overview basins/*/", &said),
+      0)
       << said;
   EXPECT_EQ(said, "vrenk_report: 4 projects: 1 red, 0 amber, 2 green, 1 without report -> " +
                       (fs::canonical(dir.path()) / "overview/index.html").string() + "\n");
@@ -68,7 +69,7 @@ TEST(report_overview, gnu_parallel_then_one_overview) {
     EXPECT_TRUE(fs::exists(dir / "overview" / row.at("report"))) << row.at("report");
     const auto own = test::read_csv(dir / expected[i].first / "report" / "summary.csv");
     for (const char* column : {"project", "frames_read", "days_line_up", "daily_mean_mm", "output_mean_mm",
-                                      "undistributed_share", "removed_share"})
+                               "undistributed_share", "removed_share"})
       EXPECT_EQ(row.at(column), own.rows[0].at(column)) << column;
   }
   EXPECT_EQ(table.rows[3].at("frames_read"), "red");
@@ -107,19 +108,19 @@ TEST(report_overview, slurm_array_task_runs_its_own_project) {
   const std::string path = "PATH=" + test::quoted(std::filesystem::path(VRENK_BINARY).parent_path()) + ":" +
                            test::quoted(tools) + ":\"$PATH\"";
   std::string said;
-  EXPECT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && " + path + " SLURM_ARRAY_TASK_ID=2 bash " +
-                                  test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") +
-                                  " projects.txt",
-                              &said),
-            0)
+  EXPECT_EQ(
+      test::run_command("cd " + test::quoted(dir.path()) + " && " + path + " SLURM_ARRAY_TASK_ID=2 bash " +
+                            test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") + " projects.txt",
+                        &said),
+      0)
       << said;
   EXPECT_FALSE(std::filesystem::exists(dir / "basins/a/report"));
   EXPECT_TRUE(std::filesystem::exists(dir / "basins/b/report/summary.csv"));
   EXPECT_TRUE(std::filesystem::exists(dir / "basins/b/radcl/merged_met.r2c"));
-  EXPECT_EQ(test::run_command("cd " + test::quoted(dir.path()) + " && SLURM_ARRAY_TASK_ID=3 bash " +
-                              test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") +
-                              " projects.txt"),
-            2);
+  EXPECT_EQ(
+      test::run_command("cd " + test::quoted(dir.path()) + " && SLURM_ARRAY_TASK_ID=3 bash " +
+                        test::quoted(std::string(VRENK_SOURCE_DIR) + "/scripts/slurm-reports.sh") + " projects.txt"),
+      2);
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ TEST_P(report_page, chromium_screenshot_is_not_blank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(projects, report_page,
-                         ::testing::Values(PageCase{"green", false, ">Go: every check below is green.<", "hyetograph-1"},
+                         ::testing::Values(PageCase{"green", false, ">Go: every check below is green.<",
+                                                    "hyetograph-1"},
                                            PageCase{"red", true, ">No-go: 3 checks failed", "chart-undistributed"}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -77,7 +77,10 @@ TEST(report_views, map_classes_are_round_and_say_how_they_were_made) {
       {"spread_evenly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, -3}, false, {2, 4, 6, 8, 10}, "equal steps of 2 mm"},
       // Most cells near 0.5, one at 40: equal steps would paint nearly all of them alike.
       {"skewed", skewed, false, {0.6, 40}, "quantiles (eighths of the cells above 0), rounded up"},
-      {"counts", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, true, {2, 4, 6, 8, 10, 12, 14, 16},
+      {"counts",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+       true,
+       {2, 4, 6, 8, 10, 12, 14, 16},
        "equal steps of 2 days"},
       {"nothing_above_0", {0, 0, -1}, false, {1}, "none: no cell above 0"},
   };
@@ -111,8 +114,8 @@ TEST(report_views, bias_map_is_centred_on_1) {
   const std::vector<double> daily = {3, 9, 13, 50, 2, 0};
   const std::vector<double> hourly = {10, 10, 10, 10, 0, 0};
   const std::string svg = bias_map_svg("map-bias", "bias", daily, hourly, grid, 1, 6);
-  EXPECT_EQ(cell_fills(svg), (std::vector<std::string>{"#bf812d", "#f5f5f5", "#c7eae5", "#01665e", "#003c30",
-                                                       "#d9d9d9"}));
+  EXPECT_EQ(cell_fills(svg),
+            (std::vector<std::string>{"#bf812d", "#f5f5f5", "#c7eae5", "#01665e", "#003c30", "#d9d9d9"}));
   for (const char* text : {">1/4<", ">1.25<", ">gauge only<", ">no rain<", "log-spaced about 1"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
@@ -167,9 +170,9 @@ namespace {
 // A share that is not 0 never reads as "0.0 %", nor one short of all as "100.0 %".
 TEST(report_views, shares_read_as_what_they_are) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0, "0.0 %"},        {0.0004, "< 0.1 %"}, {0.0005, "0.1 %"},   {0.118, "11.8 %"},
-      {0.9994, "99.9 %"}, {0.99996, "> 99.9 %"}, {1, "100.0 %"},     {-0.00001, "> -0.1 %"},
-      {std::numeric_limits<double>::quiet_NaN(), "-"},
+      {0, "0.0 %"},      {0.0004, "< 0.1 %"},    {0.0005, "0.1 %"},
+      {0.118, "11.8 %"}, {0.9994, "99.9 %"},     {0.99996, "> 99.9 %"},
+      {1, "100.0 %"},    {-0.00001, "> -0.1 %"}, {std::numeric_limits<double>::quiet_NaN(), "-"},
   };
   for (const auto& [fraction, text] : cases) EXPECT_EQ(percent_text(fraction), text) << fraction;
 }

@@ -105,8 +105,8 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
         break;
       case OutputFileState::unreadable:
         worsen(line, CheckState::red);
-        add(line.figure, at + "The output cannot be read after frame " + std::to_string(m.frames_read) + ": " +
-                             m.fault + ".");
+        add(line.figure,
+            at + "The output cannot be read after frame " + std::to_string(m.frames_read) + ": " + m.fault + ".");
         add(todo, "The output was damaged after vrenk wrote it: run vrenk again.");
         explained_missing = true;
         break;
@@ -156,13 +156,14 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
 }
 
 std::string unread_text(const FileTally& f, std::int32_t last_hour) {
-  std::string text = std::to_string(f.unread()) + " of " + count_of(f.frames_in_file, "frame") + " of " + f.name +
-                     " not read: ";
+  std::string text =
+      std::to_string(f.unread()) + " of " + count_of(f.frames_in_file, "frame") + " of " + f.name + " not read: ";
   const std::string next = "the next, stamped " + stamp_text(f.waiting_stamp) + ", ";
   switch (f.cause) {
     case UnreadCause::hour_passed:
-      return text + next + "was due at hour " + std::to_string(f.due_hour) + ", which had passed when it was reached at hour " +
-             std::to_string(f.reached_at) + " (hour already passed: its frames are lost).";
+      return text + next + "was due at hour " + std::to_string(f.due_hour) +
+             ", which had passed when it was reached at hour " + std::to_string(f.reached_at) +
+             " (hour already passed: its frames are lost).";
     case UnreadCause::repeated_stamp:
       return text + next + "repeats the stamp of the frame before it (repeated stamp: due at hour " +
              std::to_string(f.due_hour) + ", which had passed).";
@@ -210,8 +211,9 @@ CheckLine frames_line(const SeasonReport& report) {
                           hour_text(e.hourly.first_stamp.hour) + " here, not " + hour_text(e.daily.first_stamp.hour) +
                           "), as \"Getting your data through\" in the README explains.");
           else
-            add(todo, "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
-                      "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
+            add(todo,
+                "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
+                "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
           break;
         case UnreadCause::repeated_stamp:
           add(todo, "Remove the frame of " + f->name + " that repeats the stamp " + stamp_text(f->waiting_stamp) +
@@ -225,8 +227,9 @@ CheckLine frames_line(const SeasonReport& report) {
                         " in column 1: a :Frame line indented by blanks is counted but not read.");
           break;
         case UnreadCause::after_event:
-          add(todo, "Harmless when intended; to merge the later frames, chain an event that starts after this one "
-                    "(see the README).");
+          add(todo,
+              "Harmless when intended; to merge the later frames, chain an event that starts after this one "
+              "(see the README).");
           break;
         case UnreadCause::not_reached:
           if (todo.find("They follow from the stop") == std::string::npos)
@@ -263,8 +266,8 @@ CheckLine line_up_line(const SeasonReport& report) {
                            daily_hour + ": each gauge day is merged with hourly frames " +
                            count_of(std::abs(shift), "hour") + (shift < 0 ? " earlier" : " later") +
                            " than the day it covers.");
-      add(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
-                    hourly_hour + " here).");
+      add(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" + hourly_hour +
+                    " here).");
     } else {
       add(green, at + "Hourly frames from " + hourly_hour + ", daily frames stamped " + daily_hour + ".");
     }
@@ -301,8 +304,8 @@ CheckLine negative_line(const SeasonReport& report) {
         text += n.count == 1 ? " (a missing-value code)" : " (missing-value codes)";
       else if (n.missing_codes > 0)
         text += " (" + std::to_string(n.missing_codes) + " of them missing-value codes)";
-      text += ", the smallest " + value_text(n.smallest) + "; the first, " + value_text(n.first_value) +
-              ", in frame " + std::to_string(n.first_frame) + " (" + stamp_text(n.first_stamp) + "), row " +
+      text += ", the smallest " + value_text(n.smallest) + "; the first, " + value_text(n.first_value) + ", in frame " +
+              std::to_string(n.first_frame) + " (" + stamp_text(n.first_stamp) + "), row " +
               std::to_string(n.first_row) + ", column " + std::to_string(n.first_col) + ".";
       add(line.figure, text);
     }
@@ -327,8 +330,8 @@ CheckLine removed_line(const SeasonReport& report, const SeasonSummary& s) {
     return line;
   }
   worsen(line, s.removed_without_daily > 0 || s.removed_share() > 0.05 ? CheckState::red : CheckState::amber);
-  line.figure = mm(mean(s.removed)) + " (grid mean, " + percent_text(s.removed_share()) +
-                " of the hourly rain) scaled to 0:";
+  line.figure =
+      mm(mean(s.removed)) + " (grid mean, " + percent_text(s.removed_share()) + " of the hourly rain) scaled to 0:";
   std::string parts;
   if (s.removed_without_daily > 0)
     parts += " " + mm(mean(s.removed_without_daily)) + " on " +
@@ -342,8 +345,9 @@ CheckLine removed_line(const SeasonReport& report, const SeasonSummary& s) {
   if (s.removed_without_daily > 0)
     add(todo, "Supply the missing daily frames, or end the event before the days without one.");
   if (s.removed_daily_zero > 0)
-    add(todo, "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
-              "no data).");
+    add(todo,
+        "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
+        "no data).");
   line.what_to_do = todo;
   return line;
 }
@@ -390,8 +394,9 @@ CheckLine ratio_line(const SeasonSummary& s) {
   else if (s.outside_02_20 > 0)
     worsen(line, CheckState::amber);
   if (line.state != CheckState::green)
-    line.what_to_do = "Review the days with the most cells outside 0.2 to 2.0 (below): radar bias reviews reject "
-                      "such ratios; the hourly input may miss rain or hold clutter there.";
+    line.what_to_do =
+        "Review the days with the most cells outside 0.2 to 2.0 (below): radar bias reviews reject "
+        "such ratios; the hourly input may miss rain or hold clutter there.";
   return line;
 }
 
@@ -409,9 +414,10 @@ CheckLine asterisks_line(const SeasonReport& report) {
   if (line.state == CheckState::green) {
     line.figure = "Every output value read fits its field.";
   } else {
-    line.what_to_do = "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' "
-                      "units, the :rainconvfactor and missing-value codes. Neither the model nor vrenk can read "
-                      "such a file.";
+    line.what_to_do =
+        "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' "
+        "units, the :rainconvfactor and missing-value codes. Neither the model nor vrenk can read "
+        "such a file.";
   }
   return line;
 }
@@ -434,7 +440,8 @@ CheckLine sums_line(const SeasonReport& report, const SeasonSummary& s) {
     line.state = CheckState::red;
     line.figure = count_of(static_cast<std::int64_t>(s.days_sums_differ), "day") +
                   " differ by more than the rounding of the output's two decimals (0.005 mm per frame written that "
-                  "day), the most by " + worst + ".";
+                  "day), the most by " +
+                  worst + ".";
     line.what_to_do = "The output was not made from these inputs, or was changed afterwards: run vrenk again.";
   } else {
     line.figure = "Largest difference " + worst +
@@ -472,16 +479,16 @@ CheckState overall_state(const std::vector<CheckLine>& lines) {
 }
 
 const std::vector<const char*>& checklist_ids() {
-  static const std::vector<const char*> ids = {"output",         "frames_read", "days_line_up",
-                                                "negative_values", "hourly_rain_removed", "undistributed",
-                                                "ratios",          "asterisks",   "day_sums"};
+  static const std::vector<const char*> ids = {"output",          "frames_read",         "days_line_up",
+                                               "negative_values", "hourly_rain_removed", "undistributed",
+                                               "ratios",          "asterisks",           "day_sums"};
   return ids;
 }
 
 std::vector<CheckLine> make_checklist(const SeasonReport& report, const SeasonSummary& summary) {
-  return {output_line(report, summary), frames_line(report),          line_up_line(report),
+  return {output_line(report, summary), frames_line(report),           line_up_line(report),
           negative_line(report),        removed_line(report, summary), undistributed_line(report, summary),
-          ratio_line(summary),          asterisks_line(report),       sums_line(report, summary)};
+          ratio_line(summary),          asterisks_line(report),        sums_line(report, summary)};
 }
 
 }  // namespace vrenk::report

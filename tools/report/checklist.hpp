@@ -13,11 +13,11 @@ namespace vrenk::report {
 enum class CheckState { green, amber, red };
 
 struct CheckLine {
-  const char* id;           // a stable name: the column of summary.csv and the overview
-  std::string title;        // what is checked, as the green case states it
+  const char* id;     // a stable name: the column of summary.csv and the overview
+  std::string title;  // what is checked, as the green case states it
   CheckState state = CheckState::green;
-  std::string figure;       // what was found, with its numbers
-  std::string what_to_do;   // empty when green
+  std::string figure;      // what was found, with its numbers
+  std::string what_to_do;  // empty when green
 };
 
 /// The checklist's lines, in the order the page shows them.

@@ -112,12 +112,11 @@ void write_summary(std::ostream& out, const SeasonReport& report, const SeasonSu
   const auto date = [&](std::size_t i, bool known) { return known ? iso_date(report.days[i].date) : std::string(); };
   const bool any_day = !report.days.empty();
   const bool any_data = s.days_with_data > 0;
-  out << ',' << report.events.size() << ',' << report.days.size() << ',' << s.days_with_data << ','
-      << date(0, any_day) << ',' << date(any_day ? report.days.size() - 1 : 0, any_day) << ','
-      << date(s.first_data_day, any_data) << ',' << date(s.last_data_day, any_data) << ',' << report.cell_count()
-      << ',' << mean(s.daily_total) << ',' << mean(s.hourly_total) << ',' << mean(s.output_total) << ','
-      << mean(s.undistributed) << ',' << exact_number(s.share()) << ',' << mean(s.removed) << ','
-      << exact_number(s.removed_share()) << '\n';
+  out << ',' << report.events.size() << ',' << report.days.size() << ',' << s.days_with_data << ',' << date(0, any_day)
+      << ',' << date(any_day ? report.days.size() - 1 : 0, any_day) << ',' << date(s.first_data_day, any_data) << ','
+      << date(s.last_data_day, any_data) << ',' << report.cell_count() << ',' << mean(s.daily_total) << ','
+      << mean(s.hourly_total) << ',' << mean(s.output_total) << ',' << mean(s.undistributed) << ','
+      << exact_number(s.share()) << ',' << mean(s.removed) << ',' << exact_number(s.removed_share()) << '\n';
 }
 
 }  // namespace vrenk::report

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "checklist.hpp"
-#include "season_summary.hpp"
-
 #include "season_report.hpp"
+#include "season_summary.hpp"
 
 namespace vrenk::report {
 

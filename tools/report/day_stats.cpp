@@ -115,7 +115,8 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
     day.outside_05_15 += outside_narrow;
     cells.days_outside_02_20[i] += outside_wide;
     cells.days_outside_05_15[i] += outside_narrow;
-    if (worst != nullptr && outside_narrow) worst->ratio.offer(std::fabs(std::log(static_cast<double>(ratio))), i, day_index, ratio);
+    if (worst != nullptr && outside_narrow)
+      worst->ratio.offer(std::fabs(std::log(static_cast<double>(ratio))), i, day_index, ratio);
   }
   day.ratio_cells = static_cast<std::int32_t>(ratio_count);
   day.expects_output = ratio_count > 0;

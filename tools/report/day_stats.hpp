@@ -47,16 +47,16 @@ struct DayRecord {
   DayOutput output = DayOutput::ok;
   double daily_total = 0, hourly_total = 0, output_total = 0;  // sums over the cells, mm
   double daily_positive_total = 0;                             // daily values above 0 only
-  double undistributed = 0;            // daily values above 0 of cells whose hourly sum is not above 0
-  double undistributed_max = 0;        // ... the largest of them, in one cell
-  std::int32_t undistributed_cells = 0;  // ... the cells of those values
-  double removed = 0;                  // hourly sums of cells with hourly rain and a daily value of 0
-  std::int32_t removed_cells = 0;      // ... the cells of those sums
+  double undistributed = 0;               // daily values above 0 of cells whose hourly sum is not above 0
+  double undistributed_max = 0;           // ... the largest of them, in one cell
+  std::int32_t undistributed_cells = 0;   // ... the cells of those values
+  double removed = 0;                     // hourly sums of cells with hourly rain and a daily value of 0
+  std::int32_t removed_cells = 0;         // ... the cells of those sums
   std::int32_t negative_daily_cells = 0;  // cells whose daily value is below 0 or not a number
   std::int32_t ratio_cells = 0;           // both above 0: the cells that have a ratio
   float ratio_median = 0, ratio_p95 = 0, ratio_max = 0;  // nearest-rank, of the ratio cells
   std::int32_t outside_05_15 = 0, outside_02_20 = 0;
-  double max_difference = 0;    // largest |output day sum - daily| where the hourly sum is above 0
+  double max_difference = 0;  // largest |output day sum - daily| where the hourly sum is above 0
   std::int64_t output_asterisks = 0;
   bool expects_output = false;  // some cell has both an hourly sum and a daily value above 0
   // The day's first hourly and output frame, in file order (0: none): a file's frames of

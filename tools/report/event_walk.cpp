@@ -166,8 +166,8 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
 
   const auto total = static_cast<std::uint64_t>(reading.hourly.frames_in_file + reading.daily.frames_in_file +
                                                 reading.merged.frames_in_file);
-  tools::ProgressBar progress("event " + std::to_string(run.id) + "/" + std::to_string(report.events_in_chain),
-                              total, "frames", show_progress);
+  tools::ProgressBar progress("event " + std::to_string(run.id) + "/" + std::to_string(report.events_in_chain), total,
+                              "frames", show_progress);
   // Whether the output had frames left when the day's first frame was looked for, and the
   // day's first output frame (file order).
   bool output_available = false;

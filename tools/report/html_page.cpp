@@ -179,8 +179,8 @@ void write_worst_days(std::ostream& out, const Page& page) {
       const DayRecord& d = r.days[i];
       out << "<tr><td class=\"text\">" << iso_date(d.date) << "</td><td>" << d.event << "</td><td>"
           << rounded(d.undistributed_max, 2) << "</td><td>" << rounded(page.mean(d.undistributed), 3) << "</td><td>"
-          << (d.daily_positive_total > 0 ? escaped(percent(d.undistributed / d.daily_positive_total)) : "-") << "</td><td>"
-          << d.undistributed_cells << "</td></tr>\n";
+          << (d.daily_positive_total > 0 ? escaped(percent(d.undistributed / d.daily_positive_total)) : "-")
+          << "</td><td>" << d.undistributed_cells << "</td></tr>\n";
     }
     out << "</table>\n";
   }
@@ -205,8 +205,8 @@ void write_worst_days(std::ostream& out, const Page& page) {
 
 // The days of an event from its first to its last day with input frames: one panel of
 // charts per event, so that chained events show no empty gap between them.
-void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, std::size_t first,
-                       std::size_t last, bool titled) {
+void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, std::size_t first, std::size_t last,
+                       bool titled) {
   const SeasonReport& r = page.report;
   std::vector<Date> dates;
   DaySeries daily{"daily gauge", "#9ecae1", 4.5, "", {}};
@@ -232,7 +232,8 @@ void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, 
   std::string suffix;
   if (e.id != 1) suffix = std::string("-").append(std::to_string(e.id));
   const std::string range = iso_date(dates.front()) + " to " + iso_date(dates.back());
-  if (titled) out << "<h3 class=\"event\">Event " << e.id << " (" << escaped(e.event_file) << "): " << range << "</h3>\n";
+  if (titled)
+    out << "<h3 class=\"event\">Event " << e.id << " (" << escaped(e.event_file) << "): " << range << "</h3>\n";
   out << "<div class=\"chart\">\n<h3>Grid-mean precipitation per day</h3>\n"
       << time_series_svg("chart-daily-totals" + suffix,
                          "Grid-mean daily gauge, hourly-sum and output precipitation per day", dates,
@@ -322,7 +323,9 @@ void write_maps(std::ostream& out, const Page& page) {
 void write_hyetographs(std::ostream& out, const Page& page) {
   const SeasonReport& r = page.report;
   if (r.hyetographs.empty()) return;
-  const auto hours_of = [](const FrameStamp& t) { return 24.0 * static_cast<double>(julian_day(t.year, t.month, t.day)) + t.hour; };
+  const auto hours_of = [](const FrameStamp& t) {
+    return 24.0 * static_cast<double>(julian_day(t.year, t.month, t.day)) + t.hour;
+  };
   out << "<h2>Hour by hour at the cells that stand out</h2>\n";
   std::size_t k = 0;
   for (const Hyetograph& h : r.hyetographs) {
@@ -355,15 +358,15 @@ void write_hyetographs(std::ostream& out, const Page& page) {
     const double cx = static_cast<double>(g.xorigin) + (static_cast<double>(col) - 0.5) * static_cast<double>(g.xdelta);
     const double cy = static_cast<double>(g.yorigin) + (static_cast<double>(row) - 0.5) * static_cast<double>(g.ydelta);
     out << "<div class=\"chart\">\n<h3>" << escaped(h.why) << "</h3>\n"
-        << hyetograph_svg("hyetograph-" + std::to_string(k),
-                          "Hourly input and merged output, row " + std::to_string(row) + ", column " +
-                              std::to_string(col),
-                          bars, std::max(span, 24.0), marks)
+        << hyetograph_svg(
+               "hyetograph-" + std::to_string(k),
+               "Hourly input and merged output, row " + std::to_string(row) + ", column " + std::to_string(col), bars,
+               std::max(span, 24.0), marks)
         << "<p class=\"caption\">Cell centre " << label_number(cx) << ", " << label_number(cy)
         << ". Peak hourly intensity over the season: " << rounded(r.cells.hourly_peak[h.cell], 2)
         << " mm/h in the hourly input, " << rounded(r.cells.output_peak[h.cell], 2)
-        << " mm/h after the merge; in these hours " << rounded(window_hourly, 2) << " and "
-        << rounded(window_output, 2) << " mm/h. The day before and the day after are shown where the event has them.</p>\n</div>\n";
+        << " mm/h after the merge; in these hours " << rounded(window_hourly, 2) << " and " << rounded(window_output, 2)
+        << " mm/h. The day before and the day after are shown where the event has them.</p>\n</div>\n";
   }
 }
 

@@ -110,8 +110,8 @@ bool is_missing_code(float value) {
 
 void NegativeValues::scan(const GridArray& frame, std::int64_t frame_number, const FrameStamp& stamp) {
   const ZeroedFloats& cells = frame.cells();
-  const std::size_t used = static_cast<std::size_t>(std::max(frame.rows(), 0)) *
-                           static_cast<std::size_t>(std::max(frame.cols(), 0));
+  const std::size_t used =
+      static_cast<std::size_t>(std::max(frame.rows(), 0)) * static_cast<std::size_t>(std::max(frame.cols(), 0));
   bool any = false;
   for (std::size_t i = 0; i < used && i < cells.size(); ++i) any |= !(cells[i] >= 0.0f);
   if (!any) return;
@@ -141,11 +141,10 @@ std::string lines_of_current_call(MergeReading& reading) {
 std::string fault_account(const r2c_error& e) {
   const std::string line = e.line_number() > 0 ? ", line " + std::to_string(e.line_number()) : std::string();
   if (e.code() == r2c_error::kind::bad_row) {
-    const std::string place = "row " + std::to_string(e.row()) + " of frame " + std::to_string(e.frame()) +
-                              ", value " + std::to_string(e.value());
+    const std::string place = "row " + std::to_string(e.row()) + " of frame " + std::to_string(e.frame()) + ", value " +
+                              std::to_string(e.value());
     if (e.line_number() == 0 || e.text().empty())
-      return e.file() + ": the file ends inside " + place + " (frame " + std::to_string(e.frame()) +
-             " is cut short)";
+      return e.file() + ": the file ends inside " + place + " (frame " + std::to_string(e.frame()) + " is cut short)";
     return e.file() + line + ": " + place + ", '" + e.text() + "', is not a number";
   }
   std::string text = e.file() + line + ":";
@@ -233,8 +232,8 @@ const R2cFrame* read_output_frame(MergeReading& reading, const FrameStamp& stamp
     // Only the file's last frame may be cut short (a run that was stopped while writing);
     // a bad frame before it is a damaged file.
     const bool last = merged.frames_read + 1 >= merged.frames_in_file;
-    merged.state = e.code() == r2c_error::kind::bad_row && last ? OutputFileState::truncated
-                                                                 : OutputFileState::unreadable;
+    merged.state =
+        e.code() == r2c_error::kind::bad_row && last ? OutputFileState::truncated : OutputFileState::unreadable;
     if (merged.state == OutputFileState::unreadable) merged.fault = fault_account(e);
     return nullptr;
   }

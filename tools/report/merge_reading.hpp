@@ -79,10 +79,10 @@ enum class OutputFileState {
 
 struct OutputTally : FileTally {
   OutputFileState state = OutputFileState::absent;
-  bool partial = false;           // read from NAME.partial: the run that wrote it stopped
-  std::string read_name;          // the file read: the name or NAME.partial
-  std::string older_than;         // an input written after the output, when there is one
-  std::string fault;              // what made it unreadable
+  bool partial = false;    // read from NAME.partial: the run that wrote it stopped
+  std::string read_name;   // the file read: the name or NAME.partial
+  std::string older_than;  // an input written after the output, when there is one
+  std::string fault;       // what made it unreadable
   // Values written as asterisks (that did not fit their field): count, and the first.
   std::int64_t asterisks = 0;
   std::int64_t asterisk_frame = 0;
@@ -100,8 +100,8 @@ struct ReadingStop {
   std::int32_t hour = 0;  // the event's hour, 0 before the first
   std::string role;       // "daily input", ...
   std::string file;
-  std::string what;                 // the report's own account: file, line, place and text
-  std::vector<std::string> lines;   // the lines vrenk writes for it
+  std::string what;                // the report's own account: file, line, place and text
+  std::vector<std::string> lines;  // the lines vrenk writes for it
 };
 
 /// The reading of one run: the Run record that the program's readers use (its console

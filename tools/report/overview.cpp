@@ -57,7 +57,7 @@ struct ProjectRow {
   std::string directory;  // as given
   std::string page;       // the link to its report page, relative to OUT
   bool has_report = false;
-  std::string problem;    // why there is no row
+  std::string problem;                        // why there is no row
   std::map<std::string, std::string> fields;  // summary.csv's columns
   std::string field(const std::string& name) const {
     const auto it = fields.find(name);
@@ -123,12 +123,15 @@ th.check { writing-mode: vertical-rl; transform: rotate(180deg); text-align: lef
 )";
 
 const char* check_title(const std::string& id) {
-  static const std::map<std::string, const char*> titles = {
-      {"output", "output complete"},           {"frames_read", "every frame read"},
-      {"days_line_up", "days line up"},        {"negative_values", "no negative values"},
-      {"hourly_rain_removed", "no rain removed"}, {"undistributed", "little undistributed"},
-      {"ratios", "ratios 0.2 to 2.0"},         {"asterisks", "no asterisks"},
-      {"day_sums", "day sums match"}};
+  static const std::map<std::string, const char*> titles = {{"output", "output complete"},
+                                                            {"frames_read", "every frame read"},
+                                                            {"days_line_up", "days line up"},
+                                                            {"negative_values", "no negative values"},
+                                                            {"hourly_rain_removed", "no rain removed"},
+                                                            {"undistributed", "little undistributed"},
+                                                            {"ratios", "ratios 0.2 to 2.0"},
+                                                            {"asterisks", "no asterisks"},
+                                                            {"day_sums", "day sums match"}};
   const auto it = titles.find(id);
   return it == titles.end() ? "" : it->second;
 }
@@ -157,10 +160,10 @@ void write_page(std::ostream& out, const std::vector<ProjectRow>& rows) {
     const std::size_t n = counts[state];
     if (n == 0) continue;
     out << "<span class=\"" << state << "\" style=\"background:"
-        << (std::string(state) == "red"       ? "#fde0dd"
-            : std::string(state) == "amber"   ? "#fff3d6"
-            : std::string(state) == "green"   ? "#e5f5e0"
-                                              : "#eeeeee")
+        << (std::string(state) == "red"     ? "#fde0dd"
+            : std::string(state) == "amber" ? "#fff3d6"
+            : std::string(state) == "green" ? "#e5f5e0"
+                                            : "#eeeeee")
         << "\">" << n << " " << (std::string(state) == "missing" ? "without report" : state) << "</span>";
   }
   out << "</p>\n<p>Worst first. Each project's own page has the checklist in words, with what to do; the "
@@ -182,7 +185,11 @@ void write_page(std::ostream& out, const std::vector<ProjectRow>& rows) {
     for (const char* id : checklist_ids()) {
       const std::string s = r.field(id);
       out << "<td class=\"state " << escaped(s) << "\" title=\"" << check_title(id) << ": " << escaped(s) << "\">"
-          << (s == "green" ? "&#10003;" : s == "amber" ? "!" : s == "red" ? "&#10007;" : "") << "</td>";
+          << (s == "green"   ? "&#10003;"
+              : s == "amber" ? "!"
+              : s == "red"   ? "&#10007;"
+                             : "")
+          << "</td>";
     }
     out << "<td>" << escaped(r.field("days_with_data")) << "</td><td>" << mm_text(r.field("daily_mean_mm"))
         << "</td><td>" << mm_text(r.field("hourly_mean_mm")) << "</td><td>" << mm_text(r.field("output_mean_mm"))

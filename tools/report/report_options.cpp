@@ -41,8 +41,7 @@ bool parse_cell(const std::string& text, ReportOptions& options) {
     target = std::stoi(part);
     return target >= 1;
   };
-  if (!whole(text.substr(0, comma), options.cell_row) || !whole(text.substr(comma + 1), options.cell_col))
-    return false;
+  if (!whole(text.substr(0, comma), options.cell_row) || !whole(text.substr(comma + 1), options.cell_col)) return false;
   options.cell_given = true;
   return true;
 }

@@ -11,16 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "checklist.hpp"
 #include "common/fatal.hpp"
 #include "common/replaced_file.hpp"
-#include "checklist.hpp"
 #include "csv_tables.hpp"
 #include "event_walk.hpp"
-#include "hyetographs.hpp"
 #include "html_page.hpp"
-#include "report_files.hpp"
-#include "r2c/r2c_error.hpp"
+#include "hyetographs.hpp"
 #include "progress_bar.hpp"
+#include "r2c/r2c_error.hpp"
+#include "report_files.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
 
@@ -138,8 +138,7 @@ int run_report(const ReportOptions& options) {
   }
   if (!write_report_file(folder, "daily_balance.csv", [&](std::ostream& out) { write_daily_balance(out, report); }) ||
       !write_report_file(folder, "cells.csv", [&](std::ostream& out) { write_cells(out, report); }) ||
-      !write_report_file(folder, "summary.csv",
-                         [&](std::ostream& out) { write_summary(out, report, s, checklist); }) ||
+      !write_report_file(folder, "summary.csv", [&](std::ostream& out) { write_summary(out, report, s, checklist); }) ||
       !write_report_file(folder, "index.html", [&](std::ostream& out) { write_html_page(out, report); }))
     return 1;
 

@@ -45,7 +45,7 @@ struct HyetographHour {
 
 /// The hours around a cell-day: the day before, the day, and the day after it.
 struct Hyetograph {
-  std::string why;      // what singles the cell out
+  std::string why;  // what singles the cell out
   std::size_t cell = 0;
   std::size_t day = 0;  // index into the days
   std::vector<HyetographHour> hours;

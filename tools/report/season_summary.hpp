@@ -11,7 +11,7 @@ struct SeasonSummary {
   // Sums over cells and days. The output total is over the days whose output was read
   // whole (`output` ok), as in the day table.
   double daily_total = 0, hourly_total = 0, output_total = 0, undistributed = 0;
-  double daily_positive_total = 0;  // daily values above 0 only: what shares are of
+  double daily_positive_total = 0;   // daily values above 0 only: what shares are of
   double hourly_positive_total = 0;  // hourly sums of the days, where above 0
   double removed = 0;
   double removed_without_daily = 0, removed_daily_zero = 0;  // on days without a daily frame; in cells with a daily 0
@@ -28,7 +28,7 @@ struct SeasonSummary {
   std::int64_t unread_input_frames = 0;
   std::int64_t unplaced_output_frames = 0;  // output frames left over: not made from these inputs
   std::int64_t output_asterisks = 0;
-  bool output_absent = false;               // an event without output file (or header)
+  bool output_absent = false;  // an event without output file (or header)
   // Days with input frames: how many, and the first and last of them (indices into the days).
   std::size_t days_with_data = 0;
   std::size_t first_data_day = 0, last_data_day = 0;

@@ -41,10 +41,10 @@ int class_of(double value, const std::vector<double>& breaks) {
 struct MapStyle {
   std::function<double(std::int32_t r0, std::int32_t r1, std::int32_t c0, std::int32_t c1)> block_value;
   std::function<int(double)> class_of;
-  std::vector<std::string> colours;      // per class
-  std::size_t legend_classes = 0;        // the first classes shown as the scale (0: all)
-  std::vector<std::string> edge_labels;  // under the right edge of each class's swatch ("": none)
-  std::string first_label;               // under the left edge of the first swatch
+  std::vector<std::string> colours;                        // per class
+  std::size_t legend_classes = 0;                          // the first classes shown as the scale (0: all)
+  std::vector<std::string> edge_labels;                    // under the right edge of each class's swatch ("": none)
+  std::string first_label;                                 // under the left edge of the first swatch
   std::vector<std::pair<std::string, std::string>> extra;  // swatches apart: colour and label beside it
   std::string unit;
   std::string how;
@@ -72,8 +72,8 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   std::vector<int> classes(static_cast<std::size_t>(block_cols));
   for (std::int32_t br = 0; br < block_rows; ++br) {
     for (std::int32_t bc = 0; bc < block_cols; ++bc)
-      classes[static_cast<std::size_t>(bc)] = style.class_of(
-          style.block_value(br * block, std::min(rows, (br + 1) * block), bc * block, std::min(cols, (bc + 1) * block)));
+      classes[static_cast<std::size_t>(bc)] = style.class_of(style.block_value(
+          br * block, std::min(rows, (br + 1) * block), bc * block, std::min(cols, (bc + 1) * block)));
     const double y = kTop + plot_h - (br + 1) * cell_h;  // row 1 at the bottom
     for (std::int32_t start = 0; start < block_cols;) {
       std::int32_t end = start + 1;
@@ -136,8 +136,7 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   }
   svg.text(kLeft, legend_y + 44, "classes: " + style.how, "fill=\"#555555\" font-size=\"11\"");
   if (block > 1)
-    svg.text(kLeft, legend_y + 58,
-             "each square: " + std::to_string(block) + " x " + std::to_string(block) + " cells",
+    svg.text(kLeft, legend_y + 58, "each square: " + std::to_string(block) + " x " + std::to_string(block) + " cells",
              "fill=\"#555555\" font-size=\"11\"");
   return svg.finish();
 }
@@ -189,8 +188,7 @@ ClassBreaks class_breaks(std::vector<double> values, bool whole_numbers, const s
     fullest = std::max(fullest, to - from);
     from = to;
   }
-  if (2 * fullest <= values.size())
-    return {equal, "equal steps of " + label_number(step) + " " + unit};
+  if (2 * fullest <= values.size()) return {equal, "equal steps of " + label_number(step) + " " + unit};
   std::vector<double> quantiles;
   for (std::size_t k = 1; k <= 8; ++k) {
     const std::size_t index = std::min(values.size() - 1, (values.size() * k + 7) / 8 - 1);
@@ -248,7 +246,8 @@ std::string bias_map_svg(const std::string& id, const std::string& description, 
     double g = 0, h = 0;
     for (std::int32_t r = r0; r < r1; ++r)
       for (std::int32_t c = c0; c < c1; ++c) {
-        const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+        const std::size_t i =
+            static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
         if (daily[i] > 0) g += daily[i];
         if (hourly[i] > 0) h += hourly[i];
       }
@@ -263,7 +262,8 @@ std::string bias_map_svg(const std::string& id, const std::string& description, 
   style.colours = kColours;
   style.colours.push_back("#003c30");  // gauge rain only
   style.colours.push_back("#d9d9d9");  // no rain at all
-  for (const char* label : {"1/4", "1/2", "2/3", "0.8", "1.25", "1.5", "2", "4", ""}) style.edge_labels.push_back(label);
+  for (const char* label : {"1/4", "1/2", "2/3", "0.8", "1.25", "1.5", "2", "4", ""})
+    style.edge_labels.push_back(label);
   // The two last colours are shown apart, not as classes of the scale.
   style.legend_classes = kColours.size();
   style.extra = {{"#003c30", "gauge only"}, {"#d9d9d9", "no rain"}};

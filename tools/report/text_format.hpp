@@ -2,9 +2,9 @@
 // Numbers and texts as the report writes them: the CSV tables carry the shortest text
 // that reads back as the same value (so tests and scripts can check figures exactly),
 // the page rounds for reading.
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 
 #include "day_stats.hpp"
 
