@@ -4,6 +4,7 @@
 // worked out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -319,6 +320,25 @@ std::vector<Case> cases() {
          "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
          "blanks is counted but not read."}},
        {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+      {"input_changed_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       // The daily input written again after the run, with the same values.
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         std::filesystem::last_write_time(p.path() / "radcl" / "daily_met.r2c",
+                                          std::filesystem::last_write_time(output) + std::chrono::seconds(10));
+       },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The output radcl/merged_met.r2c is older than its input radcl/daily_met.r2c: it was not made from the "
+         "inputs as they are now."}},
+       {{"output", "Run vrenk again."}},
+       {kBaseDay}},
       {"run_killed_during_day_2",
        [](FixtureProject& p) {
          base_project(p);
