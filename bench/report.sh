@@ -6,9 +6,9 @@
 # Uses bench/data/NXxNYxDAYS (made by `bash bench/run.sh NX NY DAYS` when absent),
 # runs vrenk in it for its time and for the output the report reads, then
 # vrenk_report on the same project, both under GNU time. Prints wall time and
-# peak memory of both and checks the targets: the report takes at most twice
-# vrenk's time, and at most the grids it holds plus 64 MB of memory. Exit
-# status 0 when both targets are met.
+# peak memory of both and checks the targets: the report takes at most vrenk's
+# own time, and at most the grids it holds plus 64 MB of memory. Exit status 0
+# when both targets are met.
 #
 # Environment: BENCH_BUILD_DIR=DIR uses the binaries in DIR and skips the build.
 set -euo pipefail
@@ -40,18 +40,27 @@ mkdir -p "$proj/debug"
 
 read -r vrenk_s vrenk_kb < <(tail -n 1 "$out/vrenk.time")
 read -r report_s report_kb < <(tail -n 1 "$out/report.time")
-# What the report holds per cell: four float grids of the day, the frame buffer, four
-# double and three 32-bit grids of season totals.
-grids_mb=$(awk -v n=$((nx * ny)) 'BEGIN { printf "%.1f", n * (5 * 4 + 4 * 8 + 3 * 4) / 1048576 }')
+# The grids the report holds: per cell four float grids of the day and its byte grid of
+# asterisk cells, a frame buffer, and the season's totals (five double, two float: the
+# peak intensities, and four 32-bit grids); and the frames its readers hold ahead of
+# the merge on a second core: the hourly input's up to 48 MB, the daily input's and the
+# output's up to 8 MB each, 2 to 26 frames each.
+grids_mb=$(awk -v n=$((nx * ny)) 'BEGIN {
+  frame = n * 4 / 1048576
+  ahead = 0
+  split("48 8 8", budget, " ")
+  for (k = 1; k <= 3; ++k) { f = int(budget[k] / frame); f = f < 2 ? 2 : f > 26 ? 26 : f; ahead += f * frame }
+  printf "%.1f", n * (4 * 4 + 1 + 4 + 5 * 8 + 2 * 4 + 4 * 4) / 1048576 + ahead
+}')
 in_mb=$(du -cm "$proj/radcl/hourly_met.r2c" "$proj/radcl/daily_met.r2c" "$proj/radcl/merged_met.r2c" | tail -n 1 | cut -f1)
 
 awk -v vs="$vrenk_s" -v vk="$vrenk_kb" -v rs="$report_s" -v rk="$report_kb" -v g="$grids_mb" -v mb="$in_mb" \
   -v name="${nx}x${ny}x${days}" 'BEGIN {
-  time_ok = rs <= 2 * vs
+  time_ok = rs <= vs
   mem_ok = rk / 1024 <= g + 64
   printf "bench: vrenk         %6.2f s  peak %6.1f MB\n", vs, vk / 1024
   printf "bench: vrenk_report  %6.2f s  peak %6.1f MB  (reads %d MB: inputs and output)\n", rs, rk / 1024, mb
-  printf "bench: time   report/vrenk = %.2f (target at most 2)            %s\n", rs / vs, time_ok ? "ok" : "MISSED"
+  printf "bench: time   report/vrenk = %.2f (target at most 1)            %s\n", rs / vs, time_ok ? "ok" : "MISSED"
   printf "bench: memory %.1f MB against %.1f MB of grids + 64 MB            %s\n", rk / 1024, g, mem_ok ? "ok" : "MISSED"
   printf "bench: report %s time=%.2fs/%.2fs rss=%.1fMB/%.1fMB %s\n", name, rs, vs, rk / 1024, vk / 1024,
          (time_ok && mem_ok) ? "ok" : "missed"

@@ -121,13 +121,17 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
     std::vector<std::string> expected;
     for (const std::string& d : c.days) expected.push_back(d + ":0");
     EXPECT_EQ(output_column(project), expected);
+    // The checklist's first line says it (it took the place of a box saying "The output is incomplete").
     const std::string page = test::read_file(project.path() / "report" / "index.html");
-    EXPECT_EQ(page.find("<b>The output is incomplete.</b>") != std::string::npos, !c.err.empty());
+    EXPECT_EQ(page.find("<li class=\"red\" id=\"check-output\">") != std::string::npos, !c.err.empty());
+    EXPECT_EQ(page.find("<li class=\"green\" id=\"check-output\">") != std::string::npos, c.err.empty());
   }
 }
 
-// Bad input stops the report as it stops vrenk: the reader's own lines, naming the file,
-// and exit status 1; no report is written.
+// Input that leaves nothing to report (the event file, the first event's input headers)
+// stops the report as it stops vrenk: the reader's own lines, naming the file, and exit
+// status 1; no report is written. A bad frame further on gets a report (see
+// report_checklist).
 TEST(report_bad_input, names_the_file_and_exits_1) {
   struct Case {
     const char* name;
@@ -140,21 +144,6 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
       {"hourly_input_missing",
        [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl" / "hourly_met.r2c"); },
        "vrenk_report: cannot read the hourly input radcl/hourly_met.r2c (event 1); the reader says:"},
-      {"bad_value_in_a_daily_frame",
-       [](FixtureProject& p) {
-         std::string text = test::read_file(p.path() / "radcl" / "daily_met.r2c");
-         text.replace(text.rfind("6.000"), 5, "6.0x0");
-         test::write_file(p.path() / "radcl" / "daily_met.r2c", text);
-       },
-       "vrenk_report: cannot read the daily input radcl/daily_met.r2c (event 1); the reader says:"},
-      {"bad_value_inside_the_output",
-       [](FixtureProject& p) {
-         std::string text = test::read_file(output_of(p));
-         const std::size_t frame = text.find(":Frame", text.find(":Frame") + 1);  // frame 2
-         text.replace(text.find("2.00", frame), 4, "2.x0");
-         test::write_file(output_of(p), text);
-       },
-       "vrenk_report: cannot read the merged output radcl/merged_met.r2c (event 1); the reader says:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,12 +158,7 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
     ASSERT_GE(lines.size(), 2u) << report.err;
     EXPECT_EQ(lines[0], c.first_line);
     EXPECT_FALSE(std::filesystem::exists(project.path() / "report"));
-    // The lines after the first are the reader's, as vrenk writes them on the same input
-    // (the output's reader is not part of vrenk's run: its error names the line and value).
-    if (std::string(c.name) == "bad_value_inside_the_output") {
-      EXPECT_EQ(lines.back(), "value 1 of the row, '2.x0' on line 43 of the file, is not a number");
-      continue;
-    }
+    // The lines after the first are the reader's, as vrenk writes them on the same input.
     const auto run = test::run_program(project.path());
     EXPECT_EQ(run.exit_status, 1);
     for (std::size_t i = 1; i < lines.size(); ++i)
@@ -212,12 +196,20 @@ TEST(report_usage, help_version_and_bad_arguments) {
     std::string out_start, err_start;
   };
   const std::vector<Case> cases = {
-      {"--help", 0, "usage: vrenk_report [--project DIR] [--out DIR] [--quiet] [PROJECT [OUT]]\n", ""},
+      {"--help", 0,
+       "usage: vrenk_report [--project DIR] [--out DIR] [--cell ROW,COL] [--quiet] [PROJECT [OUT]]\n"
+       "       vrenk_report --overview OUT DIR...\n",
+       ""},
       {"--version", 0, std::string("vrenk_report ") + VRENK_VERSION + "\n", ""},
       {"--frobnicate", 2, "", "vrenk_report: unknown option --frobnicate\nusage: vrenk_report"},
       {"--out", 2, "", "vrenk_report: --out needs a directory\n"},
       {"a b c", 2, "", "vrenk_report: too many arguments\n"},
       {"--project a b", 2, "", "vrenk_report: the project is given twice\n"},
+      {"--cell 3", 2, "", "vrenk_report: --cell needs ROW,COL: two whole numbers from 1, such as 12,30\n"},
+      {"--cell 0,4", 2, "", "vrenk_report: --cell needs ROW,COL: two whole numbers from 1, such as 12,30\n"},
+      {"--overview out", 2, "", "vrenk_report: --overview needs at least one project directory\n"},
+      {"--overview", 2, "", "vrenk_report: --overview needs the folder to write and at least one project directory\n"},
+      {"--overview out a --cell 1,1", 2, "", "vrenk_report: --overview takes no --project, --out or --cell\n"},
       {"no/such/project", 1, "", "vrenk_report: cannot enter the project directory no/such/project: No such file"},
   };
   const test::TempDir dir;

@@ -45,7 +45,16 @@ std::uint32_t colour_at(const Image& image, std::size_t pixel) {
   return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
 }
 
-class report_page : public ::testing::Test {
+// A generated project whose checklist is all green, and the same with its daily frames
+// restamped to 12:00 (as 24-hour gauge analyses often are), whose checklist is red.
+struct PageCase {
+  const char* name;
+  bool daily_at_noon;
+  const char* verdict;
+  const char* hyetograph;  // the first hyetograph's svg: none where no hourly frame of its days was read
+};
+
+class report_page : public ::testing::TestWithParam<PageCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(test::run_command("command -v " + std::string(kChromium) + " && command -v xmllint"), 0)
@@ -55,6 +64,13 @@ class report_page : public ::testing::Test {
                                 test::quoted(project_) +
                                 " --nx 30 --ny 20 --days 20 --year 2018 --month 6 --day 1 --seed 11"),
               0);
+    if (GetParam().daily_at_noon) {
+      const auto daily = project_ / "radcl" / "daily_met.r2c";
+      std::string text = test::read_file(daily);
+      for (std::size_t at = 0; (at = text.find(" 01:00:00.000\"", at)) != std::string::npos; ++at)
+        text.replace(at, 6, " 12:00");
+      test::write_file(daily, text);
+    }
     const auto run = test::run_program(project_);
     ASSERT_EQ(run.exit_status, 0) << run.console;
     const auto report = test::run_report(project_, "--quiet");
@@ -67,7 +83,7 @@ class report_page : public ::testing::Test {
   std::filesystem::path page_;
 };
 
-TEST_F(report_page, is_well_formed_xml_with_nothing_fetched) {
+TEST_P(report_page, is_well_formed_xml_with_nothing_fetched) {
   std::string said;
   EXPECT_EQ(test::run_command("xmllint --noout --nonet " + test::quoted(page_), &said), 0) << said;
   const std::string html = test::read_file(page_);
@@ -80,7 +96,7 @@ TEST_F(report_page, is_well_formed_xml_with_nothing_fetched) {
   }
 }
 
-TEST_F(report_page, chromium_builds_the_charts_and_maps) {
+TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   const test::TempDir profile;
   std::string dom;
   ASSERT_EQ(
@@ -95,9 +111,19 @@ TEST_F(report_page, chromium_builds_the_charts_and_maps) {
   for (std::size_t at = 0; (at = dom.find("<polyline class=\"series\"", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 3u);  // daily gauge, hourly sum, merged output
   EXPECT_NE(dom.find("<table id=\"worst-loss\">"), std::string::npos);
+  EXPECT_NE(dom.find("<p class=\"caption\" id=\"chart-removed\">No hourly rain was removed"), std::string::npos);
+  for (const char* id : {"map-bias", "map-removed", GetParam().hyetograph}) {
+    const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
+    EXPECT_NE(dom.find(svg), std::string::npos) << id;
+  }
+  // The verdict above the checklist, and its nine lines.
+  EXPECT_NE(dom.find(GetParam().verdict), std::string::npos) << GetParam().verdict;
+  std::size_t checks = 0;
+  for (std::size_t at = 0; (at = dom.find(" id=\"check-", at)) != std::string::npos; ++at) ++checks;
+  EXPECT_EQ(checks, 9u);
 }
 
-TEST_F(report_page, chromium_screenshot_is_not_blank) {
+TEST_P(report_page, chromium_screenshot_is_not_blank) {
   const test::TempDir profile;
   const std::string shot = (dir_ / "page.png").string();
   ASSERT_EQ(test::run_command(browser(profile.path().string(),
@@ -123,7 +149,23 @@ TEST_F(report_page, chromium_screenshot_is_not_blank) {
     rain_colours += colours.count(c) > 0;
   EXPECT_GE(rain_colours, 6);
   EXPECT_EQ(colours.count(0xcb181du), 1u);
+
+  // The top of the page: the verdict's background and the checklist's marks in the
+  // colours of the verdict (green: #e5f5e0 and #238b45; red: #fde0dd and #cb181d).
+  std::set<std::uint32_t> top;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * 500; ++i) top.insert(colour_at(image, i));
+  const bool red = GetParam().daily_at_noon;
+  EXPECT_EQ(top.count(0xe5f5e0u), red ? 0u : 1u);
+  EXPECT_EQ(top.count(0xfde0ddu), red ? 1u : 0u);
+  EXPECT_EQ(top.count(0xcb181du), red ? 1u : 0u);
+  EXPECT_EQ(top.count(0x238b45u), 1u);  // some lines are green on the red page too
 }
+
+INSTANTIATE_TEST_SUITE_P(projects, report_page,
+                         ::testing::Values(PageCase{"green", false, ">Go: every check below is green.<",
+                                                    "hyetograph-1"},
+                                           PageCase{"red", true, ">No-go: 3 checks failed", "chart-undistributed"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace vrenk

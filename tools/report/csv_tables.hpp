@@ -3,13 +3,25 @@
 // cells.csv (one row per grid cell, totals of the season). Column names are stable; the
 // README lists them.
 #include <iosfwd>
+#include <string>
+#include <vector>
 
+#include "checklist.hpp"
 #include "season_report.hpp"
+#include "season_summary.hpp"
 
 namespace vrenk::report {
 
 void write_daily_balance(std::ostream& out, const SeasonReport& report);
 void write_cells(std::ostream& out, const SeasonReport& report);
+
+/// summary.csv: a header and one row, the project in figures: the checklist's state (the
+/// worst of its lines, then each line) and the season's totals. The overview of many
+/// projects is these rows, one under the other.
+void write_summary(std::ostream& out, const SeasonReport& report, const SeasonSummary& summary,
+                   const std::vector<CheckLine>& checklist);
+/// The header line of summary.csv.
+std::string summary_header();
 
 /// What the day table says in its `output` column.
 const char* output_state_name(DayOutput output);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "overview.hpp"
 #include "report_options.hpp"
 #include "report_run.hpp"
 #include "tool_version.hpp"
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
     std::printf("vrenk_report %s\n", vrenk::tools::version);
     return 0;
   }
-  return run_report(options);
+  return options.overview ? run_overview(options) : run_report(options);
 }

@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 
+#include "checklist.hpp"
 #include "common/fatal.hpp"
 #include "common/replaced_file.hpp"
 #include "csv_tables.hpp"
 #include "event_walk.hpp"
 #include "html_page.hpp"
+#include "hyetographs.hpp"
 #include "progress_bar.hpp"
 #include "r2c/r2c_error.hpp"
+#include "report_files.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
 
@@ -28,30 +32,6 @@ namespace fs = std::filesystem;
 
 void say(std::FILE* stream, const std::string& text) { std::fprintf(stream, "vrenk_report: %s\n", text.c_str()); }
 
-// Writes one file of the report under a temporary name and renames it into place.
-template <typename Write>
-bool write_report_file(const fs::path& folder, const char* name, Write write) {
-  ReplacedFile file((folder / name).string());
-  {
-    std::ofstream out(file.path(), std::ios::binary);
-    if (out) {
-      write(out);
-      out.close();
-    }
-    if (!out) {
-      say(stderr, "cannot write " + file.path() + ": " + std::strerror(errno));
-      return false;
-    }
-  }
-  try {
-    file.commit();
-  } catch (const file_error& e) {
-    say(stderr, e.path + ": " + e.what());
-    return false;
-  }
-  return true;
-}
-
 // The name the page shows: the project directory's own name.
 std::string project_name(const std::string& given) {
   std::error_code ignored;
@@ -60,15 +40,32 @@ std::string project_name(const std::string& given) {
   return name.empty() ? given : name;
 }
 
-std::string summary_line(const SeasonReport& report, const fs::path& page) {
-  const SeasonSummary s = summarize(report);
+std::string summary_line(const SeasonReport& report, const SeasonSummary& s, const fs::path& page) {
   const double cells = static_cast<double>(report.cell_count());
   const auto mean = [&](double sum) { return rounded(cells > 0 ? sum / cells : 0, 2); };
   std::string line = std::to_string(report.events.size()) + (report.events.size() == 1 ? " event, " : " events, ") +
                      std::to_string(report.days.size()) + " days: daily " + mean(s.daily_total) + " mm, output " +
                      mean(s.output_total) + " mm, undistributed " + mean(s.undistributed) + " mm (" +
-                     rounded(100 * s.share(), 1) + " %), grid means";
+                     percent_text(s.share()) + "), grid means";
   return line + " -> " + page.string();
+}
+
+// The model clock's last line in vrenk's debug log ("       Now    2018       1       5       3"):
+// how far vrenk's own run got.
+DebugClock read_debug_clock(const std::string& path) {
+  DebugClock clock;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("       Now", 0) != 0) continue;
+    std::istringstream words(line.substr(10));
+    DebugClock c;
+    if (words >> c.year >> c.month >> c.day >> c.hour) {
+      c.found = true;
+      clock = c;
+    }
+  }
+  return clock;
 }
 
 // What stopped the reading of an r2c file: the file and its role, then the error's lines
@@ -100,6 +97,7 @@ int run_report(const ReportOptions& options) {
   MergeReading reading;
   SeasonReport report;
   report.project = project_name(".");
+  if (options.cell_given) report.chosen_cell = CellChoice{options.cell_row, options.cell_col};
   try {
     walk_events(reading, report, !options.quiet && tools::stderr_is_terminal());
   } catch (const fatal_stop&) {
@@ -118,6 +116,20 @@ int run_report(const ReportOptions& options) {
     say(stderr, "not enough memory for the grids of this project");
     return 1;
   }
+  report.debug_clock = read_debug_clock("debug/vrenk_debug.txt");
+  if (report.chosen_cell && (report.chosen_cell->row > report.rows || report.chosen_cell->col > report.cols))
+    say(stderr, "--cell " + std::to_string(report.chosen_cell->row) + "," + std::to_string(report.chosen_cell->col) +
+                    " is outside the grid of " + std::to_string(report.rows) + " rows and " +
+                    std::to_string(report.cols) + " columns: no hyetograph for it");
+  try {
+    read_hyetographs(report);
+  } catch (const std::exception& e) {
+    // The pictures are not worth losing the report for.
+    say(stderr, std::string("the hyetographs cannot be drawn: ") + e.what());
+    report.hyetographs.clear();
+  }
+  const SeasonSummary s = summarize(report);
+  const std::vector<CheckLine> checklist = make_checklist(report, s);
 
   fs::create_directories(folder, error);
   if (error) {
@@ -126,42 +138,47 @@ int run_report(const ReportOptions& options) {
   }
   if (!write_report_file(folder, "daily_balance.csv", [&](std::ostream& out) { write_daily_balance(out, report); }) ||
       !write_report_file(folder, "cells.csv", [&](std::ostream& out) { write_cells(out, report); }) ||
+      !write_report_file(folder, "summary.csv", [&](std::ostream& out) { write_summary(out, report, s, checklist); }) ||
       !write_report_file(folder, "index.html", [&](std::ostream& out) { write_html_page(out, report); }))
     return 1;
 
-  const SeasonSummary s = summarize(report);
   for (const EventInfo& e : report.events) {
+    const std::string& name = e.merged.read_name.empty() ? e.merged.name : e.merged.read_name;
     switch (e.merged.state) {
       case OutputFileState::absent:
-        say(stderr, "event " + std::to_string(e.id) + ": the output file " + e.merged.name + " does not exist");
+        if (report.stop.stopped && report.stop.event <= e.id) break;
+        say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " does not exist");
         break;
       case OutputFileState::no_header:
-        say(stderr, "event " + std::to_string(e.id) + ": the output file " + e.merged.name + " ends inside its header");
+        say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " ends inside its header");
         break;
       case OutputFileState::truncated:
-        say(stderr, "event " + std::to_string(e.id) + ": the output file " + e.merged.name + " ends inside frame " +
+        say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " ends inside frame " +
                         std::to_string(e.merged.frames_read + 1));
+        break;
+      case OutputFileState::unreadable:
+        say(stderr, "event " + std::to_string(e.id) + ": the output cannot be read after frame " +
+                        std::to_string(e.merged.frames_read) + ": " + e.merged.fault);
         break;
       case OutputFileState::reading:
         break;
     }
   }
+  if (report.stop.stopped)
+    say(stderr, "the run stopped in event " + std::to_string(report.stop.event) + ": " + report.stop.what);
   for (const EventInfo& e : report.events)
     for (std::size_t start = 0, end = 0; start < e.warnings.size(); start = end + 1) {
       end = e.warnings.find('\n', start);
       say(stderr, "event " + std::to_string(e.id) + ": " + e.warnings.substr(start, end - start));
       if (end == std::string::npos) break;
     }
-  for (const EventInfo& e : report.events)
-    for (const FileTally* file : {&e.hourly, &e.daily})
-      if (file->unread() > 0)
-        say(stdout, "event " + std::to_string(e.id) + ": " + std::to_string(file->unread()) +
-                        (file->unread() == 1 ? " frame of " : " frames of ") + file->name +
-                        " not read (its hour had passed, or came after the event's last hour)");
   if (s.days_missing + s.days_truncated > 0)
     say(stderr, "the output is incomplete: " + std::to_string(s.days_missing + s.days_truncated) +
                     " days with rain to distribute have no or partial output (the run stopped?)");
-  std::printf("vrenk_report: %s\n", summary_line(report, folder / "index.html").c_str());
+  for (const CheckLine& line : checklist)
+    if (line.state != CheckState::green)
+      say(stdout, std::string(state_name(line.state)) + ": " + line.title + ": " + line.figure);
+  say(stdout, summary_line(report, s, folder / "index.html"));
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // Everything the report tells, gathered in one record: the grid, the events with their
 // files, one row per model day, and the season's totals per cell.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,37 @@ struct EventInfo {
   Date start;                 // the event file's start date
   std::size_t first_day = 0;  // index of the event's first day in `SeasonReport::days`
   std::size_t day_count = 0;
+  std::int32_t last_hour = 0;  // the event's last hour: 8760, or 8784
   FileTally hourly, daily;
   OutputTally merged;
   std::string warnings;  // reader warnings, one per line
+};
+
+/// Where vrenk's own run got to, from its debug log: the model clock's last line.
+struct DebugClock {
+  bool found = false;
+  std::int32_t year = 0, month = 0, day = 0, hour = 0;
+};
+
+/// A cell given on the command line, rows and columns from 1.
+struct CellChoice {
+  std::int32_t row = 0, col = 0;
+};
+
+/// One hour of a hyetograph: the hourly input and the merged output at its cell.
+struct HyetographHour {
+  FrameStamp stamp;
+  float hourly = 0;
+  float output = 0;  // NaN: written as asterisks
+  bool has_output = false;
+};
+
+/// The hours around a cell-day: the day before, the day, and the day after it.
+struct Hyetograph {
+  std::string why;  // what singles the cell out
+  std::size_t cell = 0;
+  std::size_t day = 0;  // index into the days
+  std::vector<HyetographHour> hours;
 };
 
 struct SeasonReport {
@@ -27,10 +56,19 @@ struct SeasonReport {
   GridDefinition grid;  // the pdl grid
   std::int32_t rows = 0, cols = 0;
   std::vector<EventInfo> events;
+  std::int32_t events_in_chain = 0;  // events the event files name: more than `events` when the run stopped
   std::vector<DayRecord> days;
   CellTotals cells;
+  ReadingStop stop;
+  DebugClock debug_clock;
+  WorstCells worst;
+  std::optional<CellChoice> chosen_cell;
+  std::vector<Hyetograph> hyetographs;
 
   std::size_t cell_count() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
+  std::size_t cell_index(std::int32_t row, std::int32_t col) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col - 1);
+  }
 };
 
 }  // namespace vrenk::report

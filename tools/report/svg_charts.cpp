@@ -32,9 +32,9 @@ DayPlot make_plot(std::size_t days, double largest) {
   return plot;
 }
 
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 std::string short_date(const Date& date) {
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::string month = date.month >= 1 && date.month <= 12 ? kMonths[date.month - 1] : "?";
   return std::to_string(date.day) + " " + month;
 }
@@ -53,18 +53,9 @@ void draw_axes(SvgText& svg, const DayPlot& plot, const std::vector<Date>& dates
   const double bottom = kHeight - kBottom;
   svg.line(kLeft, bottom, kWidth - kRight, bottom, "stroke=\"#333333\"");
   svg.line(kLeft, kTop, kLeft, bottom, "stroke=\"#333333\"");
-  const std::size_t every =
-      std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(static_cast<double>(dates.size()) / 14.0)));
-  static constexpr std::size_t kSteps[] = {1, 2, 3, 7, 14, 28, 56, 91, 182, 364};
-  std::size_t label_step = kSteps[std::size(kSteps) - 1];
-  for (const std::size_t s : kSteps)
-    if (s >= every) {
-      label_step = s;
-      break;
-    }
-  for (std::size_t i = 0; i < dates.size(); i += label_step) {
+  for (const auto& [i, label] : date_ticks(dates)) {
     svg.line(plot.x(i), bottom, plot.x(i), bottom + 4, "stroke=\"#333333\"");
-    svg.text(plot.x(i), bottom + 17, short_date(dates[i]), "text-anchor=\"middle\" fill=\"#333333\"");
+    svg.text(plot.x(i), bottom + 17, label, "text-anchor=\"middle\" fill=\"#333333\"");
   }
   if (!dates.empty()) {
     std::string years = std::to_string(dates.front().year);
@@ -82,6 +73,40 @@ double largest_of(const std::vector<double>& values) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::size_t, std::string>> date_ticks(const std::vector<Date>& dates) {
+  std::vector<std::pair<std::size_t, std::string>> ticks;
+  if (dates.size() > 45) {
+    // Month starts; over many months every second, third, sixth or twelfth of them, counted
+    // from January so that the labels keep their places from year to year.
+    std::size_t months = 0;
+    for (const Date& d : dates) months += d.day == 1;
+    int every = 1;
+    for (const int k : {1, 2, 3, 6, 12}) {
+      every = k;
+      if (months / static_cast<std::size_t>(k) <= 14) break;
+    }
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+      const Date& d = dates[i];
+      if (d.day != 1 || d.month < 1 || d.month > 12 || (d.month - 1) % every != 0) continue;
+      std::string label = kMonths[d.month - 1];
+      if (d.month == 1) label.append(" ").append(std::to_string(d.year));
+      ticks.emplace_back(i, label);
+    }
+    return ticks;
+  }
+  const std::size_t every =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(static_cast<double>(dates.size()) / 14.0)));
+  std::size_t step = 14;
+  static constexpr std::size_t kSteps[] = {1, 2, 3, 7, 14};
+  for (const std::size_t s : kSteps)
+    if (s >= every) {
+      step = s;
+      break;
+    }
+  for (std::size_t i = 0; i < dates.size(); i += step) ticks.emplace_back(i, short_date(dates[i]));
+  return ticks;
+}
 
 std::string time_series_svg(const std::string& id, const std::string& description, const std::vector<Date>& dates,
                             const std::vector<DaySeries>& series, const std::string& y_label) {
@@ -148,6 +173,60 @@ std::string bar_chart_svg(const std::string& id, const std::string& description,
     svg.text(plot.x(i), plot.y(values[i]) - 5, short_date(dates[i]),
              "text-anchor=\"middle\" fill=\"#222222\" font-size=\"11\"");
   }
+  return svg.finish();
+}
+
+}  // namespace vrenk::report
+
+namespace vrenk::report {
+
+std::string hyetograph_svg(const std::string& id, const std::string& description,
+                           const std::vector<HyetographBar>& bars, double hours,
+                           const std::vector<std::pair<double, std::string>>& marks) {
+  constexpr double width = 1040, height = 240, left = 64, right = 30, top = 30, bottom = 40;
+  double largest = 0;
+  for (const HyetographBar& b : bars) {
+    if (std::isfinite(b.hourly)) largest = std::max(largest, b.hourly);
+    if (b.has_output && std::isfinite(b.output)) largest = std::max(largest, b.output);
+  }
+  const double step = nice_step(largest > 0 ? largest / 4 : 0.25);
+  const double top_value = std::max(step, std::ceil(largest / step - 1e-9) * step);
+  const double span = std::max(hours, 1.0);
+  const double slot = (width - left - right) / span;
+  const auto x = [&](double at) { return left + at * slot; };
+  const auto y = [&](double value) { return top + (height - top - bottom) * (1 - value / top_value); };
+  SvgText svg(id, width, height, description);
+  for (const double v : ticks_between(0, top_value, step)) {
+    svg.line(left, y(v), width - right, y(v), "stroke=\"#dddddd\"");
+    svg.text(left - 6, y(v) + 4, label_number(v), "text-anchor=\"end\" fill=\"#333333\"");
+  }
+  svg.text(14, top + (height - top - bottom) / 2, "mm per hour",
+           "text-anchor=\"middle\" fill=\"#333333\" transform=\"rotate(-90 14 " +
+               px(top + (height - top - bottom) / 2) + ")\"");
+  const double base = height - bottom;
+  for (const auto& [at, label] : marks) {
+    svg.line(x(at), top, x(at), base + 4, "stroke=\"#999999\" stroke-dasharray=\"3 3\"");
+    svg.text(x(at) + 4, base + 17, label, "fill=\"#333333\"");
+  }
+  // Each hour's slot: the hourly input in its left half, the output in its right half.
+  const double half = std::max(0.5, slot * 0.42);
+  for (const HyetographBar& b : bars) {
+    const double left_edge = x(b.at - 1) + slot * 0.08;
+    if (b.hourly > 0) svg.rect(left_edge, y(b.hourly), half, base - y(b.hourly), "class=\"hourly\" fill=\"#e6550d\"");
+    if (!b.has_output) continue;
+    if (std::isnan(b.output)) {
+      svg.text(left_edge + half * 1.5, top + 10, "*", "text-anchor=\"middle\" fill=\"#a50f15\" font-weight=\"bold\"");
+    } else if (b.output > 0) {
+      svg.rect(left_edge + half, y(b.output), half, base - y(b.output), "class=\"output\" fill=\"#08306b\"");
+    }
+  }
+  svg.line(left, base, width - right, base, "stroke=\"#333333\"");
+  svg.line(left, top, left, base, "stroke=\"#333333\"");
+  svg.rect(left + 8, 10, 14, 10, "fill=\"#e6550d\"");
+  svg.text(left + 26, 19, "hourly input", "fill=\"#222222\"");
+  svg.rect(left + 128, 10, 14, 10, "fill=\"#08306b\"");
+  svg.text(left + 146, 19, "merged output", "fill=\"#222222\"");
+  svg.text(left + 262, 19, "* written as asterisks", "fill=\"#a50f15\"");
   return svg.finish();
 }
 

@@ -38,9 +38,9 @@ std::string coordinate(double value, int decimals) {
 
 std::string rounded(double value, int decimals) {
   if (!std::isfinite(value)) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string out(text);
+  char text[400];  // room for the largest double in fixed notation
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string out(text, result.ptr);
   if (out.find_first_not_of("-0.") == std::string::npos && out[0] == '-') out.erase(0, 1);  // no "-0.00"
   return out;
 }
@@ -73,6 +73,23 @@ std::string escaped(std::string_view text) {
     }
   }
   return out;
+}
+
+}  // namespace vrenk::report
+
+namespace vrenk::report {
+
+std::string percent_text(double fraction) {
+  if (!std::isfinite(fraction)) return "-";
+  const double percent = 100 * fraction;
+  if (percent > 0 && percent < 0.05) return "< 0.1 %";
+  if (percent < 100 && percent >= 99.95) return "> 99.9 %";
+  if (percent < 0 && percent > -0.05) return "> -0.1 %";
+  return rounded(percent, 1) + " %";
+}
+
+std::string count_of(std::int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 }  // namespace vrenk::report

@@ -2,6 +2,7 @@
 // Numbers and texts as the report writes them: the CSV tables carry the shortest text
 // that reads back as the same value (so tests and scripts can check figures exactly),
 // the page rounds for reading.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,15 @@ std::string rounded(double value, int decimals);
 std::string iso_date(const Date& date);
 /// Escapes &, <, > and " for HTML and XML text and attribute values.
 std::string escaped(std::string_view text);
+
+}  // namespace vrenk::report
+
+namespace vrenk::report {
+
+/// A fraction as a percentage with one decimal; a share that is not 0 never reads as
+/// "0.0 %" ("< 0.1 %"), nor one that is not whole as "100.0 %" ("> 99.9 %").
+std::string percent_text(double fraction);
+/// "1 frame", "2 frames": a count with its noun, the plural formed with an "s".
+std::string count_of(std::int64_t count, const std::string& noun);
 
 }  // namespace vrenk::report

@@ -1,0 +1,467 @@
+// The checklist on small projects whose every line is known by hand: each case breaks one
+// thing a hydrologist meets in practice, vrenk runs on it, and the report's checklist
+// (colour and figure), its summary.csv and its day table are compared with what a person
+// worked out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/fixture_project.hpp"
+#include "report/report_test_support.hpp"
+#include "support/test_support.hpp"
+
+namespace vrenk {
+namespace {
+
+using test::FixtureFrame;
+using test::FixtureProject;
+using test::january_stamp;
+
+// A 2 x 2 grid (cells r1c1, r1c2, r2c1, r2c2), an event from 2018-01-01. A day of hourly
+// rain at hours 1 to 3: sums 4, 0, 4 and 4; cell r1c2 stays dry.
+std::vector<FixtureFrame> hourly_day(int day, int first_hour = 1) {
+  return {{january_stamp(day, first_hour), {1, 0, 1, 1}},
+          {january_stamp(day, first_hour + 1), {1, 0, 1, 1}},
+          {january_stamp(day, first_hour + 2), {2, 0, 2, 2}}};
+}
+
+void base_project(FixtureProject& project) {
+  project.write_event(2018, 1, 1);
+  project.write_pdl(2, 2);
+}
+
+std::vector<FixtureFrame> joined(std::vector<FixtureFrame> a, const std::vector<FixtureFrame>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Replaces the first `from` after the text `after` in a file of the project.
+void replace_in(const FixtureProject& project, const std::string& name, const std::string& after,
+                const std::string& from, const std::string& to) {
+  std::string text = test::read_file(project.path() / name);
+  const std::size_t at = text.find(from, text.find(after));
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  test::write_file(project.path() / name, text);
+}
+
+// Two days of rain with a daily frame each; the second daily frame gets a bad value in its
+// row 2, value 2 (line 19 of the file), so that vrenk stops when it is due, at hour 25.
+void two_days_then_bad_row(FixtureProject& project, bool complete_run_first) {
+  base_project(project);
+  project.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+  project.write_r2c("radcl/daily_met.r2c", 2, 2,
+                    {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+  if (complete_run_first) {
+    ASSERT_EQ(test::run_program(project.path()).exit_status, 0);
+  }
+  replace_in(project, "radcl/daily_met.r2c", "\"2018/01/02", "\n 4.000 4.000", "\n 4.000 4.0x0");
+}
+
+struct Case {
+  const char* name;
+  std::function<void(FixtureProject&)> setup;
+  int vrenk_status;
+  std::function<void(FixtureProject&)> after_run;  // spoils what vrenk wrote
+  // The checklist's states in the order of its lines: output, frames_read, days_line_up,
+  // negative_values, hourly_rain_removed, undistributed, ratios, asterisks, day_sums.
+  std::vector<std::string> states;
+  std::map<std::string, std::string> figures;     // by line id: the figure, exactly
+  std::map<std::string, std::string> what_to_do;  // by line id: what the page says to do
+  std::vector<std::string> days;                  // the first rows of daily_balance.csv
+};
+
+const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
+                                       "negative_values", "hourly_rain_removed", "undistributed",
+                                       "ratios",          "asterisks",           "day_sums"};
+
+const char* const kGreenSums =
+    "Largest difference 0.000 mm, within the rounding of the output's two decimals (up to 0.005 mm per frame "
+    "written that day).";
+const char* const kBaseDay = "1,1,2018-01-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0";
+const char* const kRestamp =
+    "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (%s here, not %s), as "
+    "\"Getting your data through\" in the README explains.";
+
+std::string restamp(const char* hourly, const char* daily) {
+  char text[400];
+  std::snprintf(text, sizeof text, kRestamp, hourly, daily);
+  return text;
+}
+
+std::vector<Case> cases() {
+  return {
+      {"all_green",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output", "3 output frames read; every day with rain to distribute has its frames."},
+        {"frames_read", "All 3 hourly frames and 1 daily frame read."},
+        {"days_line_up", "Hourly frames from 01:00, daily frames stamped 01:00."},
+        {"negative_values", "No value below 0 in the 4 input frames read."},
+        {"hourly_rain_removed", "The merge scaled no hourly rain to 0."},
+        {"undistributed", "Every daily amount had hourly rain to be spread over."},
+        {"ratios", "0 of 3 cell-days (0.0 %) outside 0.5 to 1.5, 0 (0.0 %) outside 0.2 to 2.0."},
+        {"asterisks", "Every output value read fits its field."},
+        {"day_sums", kGreenSums}},
+       {},
+       {kBaseDay}},
+      {"missing_code_in_a_dry_cell",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, -999, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "red", "green", "green", "green", "green", "green"},
+       {{"negative_values",
+         "radcl/daily_met.r2c: 1 value below 0 (a missing-value code), the smallest -999; the first, -999, in "
+         "frame 1 (2018/01/01 01:00), row 1, column 2."},
+        {"undistributed", "Every daily amount had hourly rain to be spread over."}},
+       {{"negative_values",
+         "Replace the missing-value codes before the merge (by 0, or by values filled in from neighbouring gauges): "
+         "vrenk takes -999 as a value like any other, so a daily -999 under hourly rain makes the merged hours "
+         "negative."}},
+       // The -999 is in the daily sum, but never undistributed: the share stays 0.
+       {"1,1,2018-01-01,1,3,3,ok,-246.75,3,3,-987,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,1,0,0"}},
+      {"missing_code_in_a_wet_cell",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, -999, 4}}});
+       },
+       0,
+       nullptr,
+       // The merge scales hourly 1, 1, 2 by -999/4: -249.75, -249.75, -499.5 fit no field.
+       {"green", "green", "green", "red", "green", "green", "green", "red", "green"},
+       {{"negative_values",
+         "radcl/daily_met.r2c: 1 value below 0 (a missing-value code), the smallest -999; the first, -999, in "
+         "frame 1 (2018/01/01 01:00), row 2, column 1."},
+        {"asterisks",
+         "3 values of radcl/merged_met.r2c written as asterisks; the first in frame 1 (2018/01/01 01:00), row 2, "
+         "column 1."},
+        {"ratios", "0 of 2 cell-days (0.0 %) outside 0.5 to 1.5, 0 (0.0 %) outside 0.2 to 2.0."},
+        {"day_sums", kGreenSums}},
+       {},
+       {"1,1,2018-01-01,1,3,3,ok,-247.75,3,2,-991,12,8,0,0,0,0,0,2,1,1,1,0,0,0,0,0,1,0,3"}},
+      {"a_day_without_a_daily_frame",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     joined(hourly_day(1), {{january_stamp(2, 1), {1, 1, 1, 1}},
+                                            {january_stamp(2, 2), {1, 1, 1, 1}},
+                                            {january_stamp(2, 3), {1, 1, 1, 1}}}));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "red", "green", "green", "green", "green"},
+       {{"hourly_rain_removed",
+         "3.00 mm (grid mean, 50.0 % of the hourly rain) scaled to 0: 3.00 mm on 1 day without a daily frame."}},
+       {{"hourly_rain_removed", "Supply the missing daily frames, or end the event before the days without one."}},
+       {kBaseDay, "1,2,2018-01-02,0,3,0,ok,0,3,0,0,12,0,0,0,,0,4,0,,,,0,0,0,12,3,0,0,0"}},
+      {"all_daily_values_zero",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {0, 0, 0, 0}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "red", "green", "green", "green", "green"},
+       {{"output", "0 output frames read; every day with rain to distribute has its frames."},
+        {"hourly_rain_removed",
+         "3.00 mm (grid mean, 100.0 % of the hourly rain) scaled to 0: 3.00 mm in 3 cell-days whose daily value "
+         "is 0, on 1 day."},
+        {"ratios", "No cell-day had both daily and hourly rain."},
+        {"day_sums", "No day had rain to distribute: vrenk wrote no output frame."}},
+       {{"hourly_rain_removed",
+         "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for no "
+         "data)."}},
+       {"1,1,2018-01-01,1,3,0,ok,0,3,0,0,12,0,0,0,,0,3,0,,,,0,0,0,12,3,0,0,0"}},
+      {"daily_frames_stamped_12",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 12), {4, 0, 4, 4}}, {january_stamp(2, 12), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       // Hour 1 is the daily 12:00: the second hourly frame (02:00) is due at hour -9.
+       {"green", "red", "red", "green", "green", "red", "red", "green", "green"},
+       {{"frames_read",
+         "5 of 6 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, was due at hour -9, "
+         "which had passed when it was reached at hour 1 (hour already passed: its frames are lost)."},
+        {"days_line_up",
+         "The hourly frames start at 01:00, the daily frames are stamped 12:00: each gauge day is merged with hourly "
+         "frames 11 hours earlier than the day it covers."},
+        {"undistributed",
+         "3.00 mm (grid mean, 50.0 % of the daily rain) in 3 cell-days without hourly rain; the merge keeps the "
+         "hourly 0 there. Hourly frames that were not read count as no rain (see above)."},
+        {"ratios", "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0."}},
+       {{"frames_read", restamp("01:00", "12:00")},
+        {"days_line_up",
+         "Stamp each daily frame with the stamp of the first hourly frame of the day it covers "
+         "(01:00 here)."},
+        {"undistributed", "Get every hourly frame read first (the line above)."}},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0",
+        "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0"}},
+      {"hourly_frames_from_00",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1, 0));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "red", "red", "green", "green", "green", "red", "green", "green"},
+       {{"frames_read",
+         "2 of 3 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 01:00, was due at hour 1, "
+         "which had passed when it was reached at hour 1 (hour already passed: its frames are lost)."},
+        {"days_line_up",
+         "The hourly frames start at 00:00, the daily frames are stamped 01:00: each gauge day is merged with hourly "
+         "frames 1 hour earlier than the day it covers."}},
+       {{"frames_read", restamp("00:00", "01:00")}},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"}},
+      {"stopped_by_a_bad_row_beside_an_older_output",
+       [](FixtureProject& p) { two_days_then_bad_row(p, true); },
+       1,
+       nullptr,
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 1, hour 25 (2018-01-02, hour 1 of the day), where vrenk stops too: "
+         "radcl/daily_met.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. "
+         "radcl/merged_met.r2c.partial holds 3 frames, the last read stamped 2018/01/01 03:00. radcl/merged_met.r2c "
+         "beside it is the output of an earlier run, not of this one. 364 days from the stop on are marked not_read "
+         "in daily_balance.csv. The model clock in debug/vrenk_debug.txt got to 2018-01-02, hour 1."},
+        {"frames_read",
+         "3 of 6 frames of radcl/hourly_met.r2c not read: the run stopped before they were due. 1 of 2 frames of "
+         "radcl/daily_met.r2c not read: the run stopped before they were due."}},
+       {{"output", "Mend the daily input radcl/daily_met.r2c at the place named, then run vrenk again."},
+        {"frames_read", "They follow from the stop: see the first line."}},
+       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,"}},
+      {"stopped_by_a_bad_row",
+       [](FixtureProject& p) { two_days_then_bad_row(p, false); },
+       1,
+       nullptr,
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 1, hour 25 (2018-01-02, hour 1 of the day), where vrenk stops too: "
+         "radcl/daily_met.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. "
+         "radcl/merged_met.r2c.partial holds 3 frames, the last read stamped 2018/01/01 03:00. 364 days from the "
+         "stop on are marked not_read in daily_balance.csv. The model clock in debug/vrenk_debug.txt got to "
+         "2018-01-02, hour 1."}},
+       {},
+       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,"}},
+      {"output_with_asterisks",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4000, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       // Cell r1c1: 1, 1, 2 scaled by 1000 do not fit; its day sum is not known.
+       {"green", "green", "green", "green", "green", "green", "red", "red", "green"},
+       {{"asterisks",
+         "3 values of radcl/merged_met.r2c written as asterisks; the first in frame 1 (2018/01/01 01:00), row 1, "
+         "column 1."},
+        {"ratios", "1 of 3 cell-days (33.3 %) outside 0.5 to 1.5, 1 (33.3 %) outside 0.2 to 2.0."}},
+       {{"asterisks",
+         "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' units, the "
+         ":rainconvfactor and missing-value codes. Neither the model nor vrenk can read such a file."}},
+       {"1,1,2018-01-01,1,3,3,ok,1002,3,2,4008,12,8,0,0,0,0,0,3,1,1000,1000,1,1,0,0,0,0,0,3"}},
+      {"repeated_hourly_stamp",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {1, 0, 1, 1}},
+                      {january_stamp(1, 2), {1, 0, 1, 1}},
+                      {january_stamp(1, 2), {5, 5, 5, 5}},
+                      {january_stamp(1, 3), {2, 0, 2, 2}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       // Two hourly frames read: ratio 2, outside 0.5 to 1.5 but not beyond 2.0.
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read",
+         "2 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, repeats the stamp of "
+         "the frame before it (repeated stamp: due at hour 2, which had passed)."}},
+       {{"frames_read",
+         "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
+         "it its own hour."}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+      {"indented_frame_line",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         replace_in(p, "radcl/hourly_met.r2c", "", "\n:Frame 3", "\n  :Frame 3");
+       },
+       0,
+       nullptr,
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read",
+         "1 of 3 frames of radcl/hourly_met.r2c not read: the file ended before its count was reached."}},
+       {{"frames_read",
+         "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
+         "blanks is counted but not read."}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+      {"input_changed_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       // The daily input written again after the run, with the same values.
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         std::filesystem::last_write_time(p.path() / "radcl" / "daily_met.r2c",
+                                          std::filesystem::last_write_time(output) + std::chrono::seconds(10));
+       },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The output radcl/merged_met.r2c is older than its input radcl/daily_met.r2c: it was not made from the "
+         "inputs as they are now."}},
+       {{"output", "Run vrenk again."}},
+       {kBaseDay}},
+      {"run_killed_during_day_2",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       // What a killed run leaves: the output under its .partial name with the frames of
+       // day 1, and a debug log whose clock got to the first hour of day 2.
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         const std::string text = test::read_file(output);
+         test::write_file(output.string() + ".partial", text.substr(0, text.find(":Frame         4")));
+         std::filesystem::remove(output);
+         const auto log = p.path() / "debug" / "vrenk_debug.txt";
+         const std::string clock = "       Now    2018       1       2       1\n";
+         const std::string lines = test::read_file(log);
+         ASSERT_NE(lines.find(clock), std::string::npos);
+         test::write_file(log, lines.substr(0, lines.find(clock) + clock.size()));
+       },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The run stopped: radcl/merged_met.r2c.partial holds 3 frames, the last read stamped 2018/01/01 03:00. 1 day "
+         "with rain to distribute has no or partial output. The model clock in debug/vrenk_debug.txt got to "
+         "2018-01-02, hour 1."}},
+       {{"output", "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...)."}},
+       {kBaseDay, "1,2,2018-01-02,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+      {"output_damaged_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       [](FixtureProject& p) { replace_in(p, "radcl/merged_met.r2c", "\"2018/1/1  2:00", "1.00", "1.x0"); },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {{"output",
+         "The output cannot be read after frame 1: radcl/merged_met.r2c, line 43: row 1 of frame 2, value 1, "
+         "'1.x0', is not a number. 1 day with rain to distribute has no or partial output."},
+        {"day_sums", "Not checked: no day of output was read."}},
+       {{"output", "The output was damaged after vrenk wrote it: run vrenk again."}},
+       {"1,1,2018-01-01,1,3,1,truncated,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+  };
+}
+
+// The text of a checklist line on the page: its figure, and what to do.
+struct PageLine {
+  std::string state, figure, what_to_do;
+};
+
+std::string unescaped(std::string text) {
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::map<std::string, PageLine> page_checklist(const std::string& page) {
+  std::map<std::string, PageLine> lines;
+  for (std::size_t at = 0; (at = page.find("<li class=\"", at)) != std::string::npos; ++at) {
+    const std::size_t end = page.find("</li>", at);
+    const std::string item = page.substr(at, end - at);
+    const std::string state = item.substr(11, item.find('"', 11) - 11);
+    const std::size_t id_at = item.find("id=\"check-") + 10;
+    const std::string id = item.substr(id_at, item.find('"', id_at) - id_at);
+    const std::size_t figure_at = item.find("</b>: ") + 6;
+    const std::size_t todo_at = item.find("<span class=\"todo\">");
+    PageLine line{state, unescaped(item.substr(figure_at, std::min(todo_at, item.size()) - figure_at)), ""};
+    if (todo_at != std::string::npos) {
+      const std::string todo = item.substr(todo_at);
+      const std::size_t from = todo.find("</b> ") + 5;
+      line.what_to_do = unescaped(todo.substr(from, todo.rfind("</span>") - from));
+    }
+    lines[id] = line;
+  }
+  return lines;
+}
+
+TEST(report_checklist, fixture_projects_known_by_hand) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    FixtureProject project;
+    c.setup(project);
+    const auto run = test::run_program(project.path());
+    ASSERT_EQ(run.exit_status, c.vrenk_status) << run.console;
+    if (c.after_run) c.after_run(project);
+
+    // Whatever the checklist says, the report is written: exit status 0.
+    const auto report = test::run_report(project.path(), "--quiet");
+    ASSERT_EQ(report.exit_status, 0) << report.err;
+    const std::string page = test::read_file(project.path() / "report" / "index.html");
+    const auto lines = page_checklist(page);
+    ASSERT_EQ(lines.size(), kIds.size());
+    std::vector<std::string> states;
+    for (const std::string& id : kIds) states.push_back(lines.count(id) ? lines.at(id).state : "none");
+    EXPECT_EQ(states, c.states);
+    for (const auto& [id, figure] : c.figures) EXPECT_EQ(lines.at(id).figure, figure) << id;
+    for (const auto& [id, todo] : c.what_to_do) EXPECT_EQ(lines.at(id).what_to_do, todo) << id;
+    for (const std::string& id : kIds)
+      EXPECT_EQ(lines.at(id).what_to_do.empty(), lines.at(id).state == "green") << id << ": what to do when not green";
+
+    // The console repeats each line that is not green.
+    for (std::size_t k = 0; k < kIds.size(); ++k) {
+      const bool said = report.out.find("vrenk_report: " + c.states[k] + ": ") != std::string::npos &&
+                        report.out.find(lines.at(kIds[k]).figure + "\n") != std::string::npos;
+      EXPECT_EQ(said, c.states[k] != "green") << kIds[k];
+    }
+
+    // summary.csv: the worst state, then each line's.
+    const auto summary = test::read_csv(project.path() / "report" / "summary.csv");
+    ASSERT_EQ(summary.rows.size(), 1u);
+    std::string worst = "green";
+    for (const std::string& s : c.states)
+      if (s == "red" || (s == "amber" && worst == "green")) worst = s;
+    EXPECT_EQ(summary.rows[0].at("state"), worst);
+    for (std::size_t k = 0; k < kIds.size(); ++k) EXPECT_EQ(summary.rows[0].at(kIds[k]), c.states[k]) << kIds[k];
+
+    const auto days = test::read_csv(project.path() / "report" / "daily_balance.csv");
+    ASSERT_GE(days.lines.size(), c.days.size());
+    for (std::size_t i = 0; i < c.days.size(); ++i) EXPECT_EQ(days.lines[i], c.days[i]) << "day " << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace vrenk
