@@ -156,6 +156,7 @@ void open_r2c_input(Run& run, R2cReaderState& state, std::int32_t unit_no, std::
   options.name = name;
   options.threads = state.read_ahead;
   options.read_ahead_bytes = unit.read_ahead_bytes;
+  options.read_ahead_min_cells = state.read_ahead_min_cells;
   options.read_ahead_min_laps = state.read_ahead_min_laps;
   options.split_scan_bytes = state.split_scan_bytes;
   options.buffered_rows = run.iyr;  // the run holds buffers of its own grid anyway

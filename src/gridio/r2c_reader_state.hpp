@@ -44,7 +44,9 @@ struct R2cReaderState {
   std::int64_t ref_hour = 0;
   // Whether files are read ahead on threads of their own: only where a second core can do it.
   bool read_ahead = second_core_available();
-  // Frames are read ahead only from files long enough for it to pay (see `R2cReadOptions`).
+  // Frames are read ahead only where it pays: large enough frames from long enough files
+  // (see `R2cReadOptions`).
+  std::uint64_t read_ahead_min_cells = R2cReadOptions{}.read_ahead_min_cells;
   std::uint64_t read_ahead_min_laps = R2cReadOptions{}.read_ahead_min_laps;
   // The frame count of a file with at least this many bytes after its header is split in
   // two halves, the second counted on a thread of its own (only where files are read ahead).

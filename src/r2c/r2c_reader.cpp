@@ -210,8 +210,9 @@ void R2cReader::start_reading() {
            free_line("more values than its", size, "characters can hold"),
            " Stopped in read_r2c: grid larger than its file"});
   }
+  const std::uint64_t cells = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
   const std::size_t depth = depth_for(rows_, cols_, options_.read_ahead_bytes);
-  if (options_.threads && count_.frames > 0 &&
+  if (options_.threads && count_.frames > 0 && cells >= options_.read_ahead_min_cells &&
       static_cast<std::uint64_t>(count_.frames) >= options_.read_ahead_min_laps * depth) {
     // When the buffers or the thread cannot be had, frames are read when they are asked for.
     try {

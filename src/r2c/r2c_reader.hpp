@@ -37,10 +37,13 @@ struct R2cReadOptions {
   bool threads = second_core_available();
   /// Memory for the frames read ahead: as many as fit, from 2 to 26 frames.
   std::uint64_t read_ahead_bytes = std::uint64_t{24} << 20;
-  /// Frames are read ahead only from a file that holds at least this many times the frames
-  /// the ring holds: the first fill of the ring's buffers costs about what reading ahead
-  /// saves on a file of a few rings (400 x 400 cells for 4 days: 4 % slower, for 12 days
-  /// 11 % faster than one thread).
+  /// Frames are read ahead only where it pays: frames of at least this many cells (handing
+  /// a frame between threads costs about what parsing a few thousand values does: 50 x 50
+  /// cells read ahead took 15 % longer than on one thread, 100 x 100 cells 13 to 24 % less),
+  std::uint64_t read_ahead_min_cells = 8192;
+  /// from a file that holds at least this many times the frames the ring holds (the first
+  /// fill of the ring's buffers costs about what reading ahead saves on a file of a few
+  /// rings: 400 x 400 cells for 4 days took 4 % longer, for 12 days 11 % less).
   std::uint64_t read_ahead_min_laps = 4;
   /// A file with at least this many bytes after its header is counted in two halves.
   std::uint64_t split_scan_bytes = std::uint64_t{8} << 20;

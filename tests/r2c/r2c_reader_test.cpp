@@ -38,6 +38,7 @@ std::string frame(int number, const std::string& stamp, const std::string& rows)
 R2cReadOptions options_for(bool threads) {
   R2cReadOptions options;
   options.threads = threads;
+  options.read_ahead_min_cells = 0;
   options.read_ahead_min_laps = 0;
   options.split_scan_bytes = 1;
   return options;
