@@ -122,7 +122,7 @@ void R2cWriter::write_rows(const FrameCells& values, std::int32_t number) {
   const auto count = static_cast<std::size_t>(cols > 0 ? cols : 0);
   const ValueLayout& layout = options_.layout;
   const std::size_t room = row_text_size(layout, count);
-  if (options_.threads && room * static_cast<std::size_t>(rows) >= 2 * options_.parallel_block_bytes) {
+  if (options_.threads && room * static_cast<std::size_t>(rows) >= 8 * options_.parallel_block_bytes) {
     if (!row_helper_) row_helper_ = std::make_unique<RowFormatHelper>();
     if (row_helper_->start()) {
       write_rows_in_blocks(values, number, count, room);

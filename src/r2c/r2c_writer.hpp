@@ -50,8 +50,10 @@ struct FrameCells {
 struct R2cWriteOptions {
   /// The layout of the values: code 9 (6 columns, 2 decimals) by default.
   ValueLayout layout = value_layout(9);
-  /// Whether the rows of large frames are formatted on two threads: blocks of at least
-  /// `parallel_block_bytes` characters are split in two.
+  /// Whether the rows of large frames are formatted on two threads: frames of at least 8
+  /// blocks, whose blocks of at least `parallel_block_bytes` characters are split in two.
+  /// (Frames of 1000 x 1000 cells, 7 MB of text, were written faster so; frames of
+  /// 400 x 400, 1.1 MB, slower: 8 %.)
   bool threads = second_core_available();
   std::size_t parallel_block_bytes = std::size_t{256} << 10;
   /// What an output dropped before `close` leaves: nothing (a tool's), or the
