@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gridio/r2c_writer.hpp"
-#include "gridio/r2c_writer_values.hpp"
+#include "r2c/value_layout.hpp"
 
 namespace {
 
@@ -45,19 +45,22 @@ void write_frames_to_file(benchmark::State& bench) {
   vrenk::R2cWriterState state;
   auto header = [&] { vrenk::write_r2c(run, state, 40, 10, 9000, 1, 0, 0, 1); };
 
+  // The file is written under its temporary name until it is closed.
+  const std::string partial = path + ".partial";
+  const auto written = [&] {
+    state.files.at(40).writer->flush_quietly();
+    return std::filesystem::file_size(partial);
+  };
   header();
-  state.files.at(40).file.flush();
-  const auto header_bytes = std::filesystem::file_size(path);
+  const auto header_bytes = written();
   std::int32_t frame_no = 0;
   std::int64_t frames = 0;
   std::uintmax_t bytes = 0;
   for (auto _ : bench) {
     if (frame_no == frames_per_file) {
       bench.PauseTiming();
-      state.files.at(40).file.flush();
-      bytes += std::filesystem::file_size(path) - header_bytes;
+      bytes += written() - header_bytes;
       header();
-      state.files.at(40).file.flush();
       frame_no = 0;
       bench.ResumeTiming();
     }
@@ -65,8 +68,8 @@ void write_frames_to_file(benchmark::State& bench) {
     vrenk::write_r2c(run, state, 40, 10, 9000, 0, frame_no, 0, 9);
     ++frames;
   }
+  bytes += written() - header_bytes;
   state.close_all();
-  bytes += std::filesystem::file_size(path) - header_bytes;
   std::filesystem::remove(path);
   bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   bench.SetItemsProcessed(frames);
