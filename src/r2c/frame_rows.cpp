@@ -45,9 +45,12 @@ struct DryCellText {
   }
 };
 
-// Reads values from p on into out[col ..]; false at a text that is not a number, at which
-// p then stands.
-inline bool read_values(const char*& p, const char* const end, float* out, std::int32_t& col, std::int32_t cols) {
+// Reads values from p on into out[col ..]: nullptr when the line is read through, else
+// the text that is not a number. The position and the column are worked on in locals,
+// which stay in registers.
+[[gnu::always_inline]] inline const char* read_values(const char* p, const char* const end, float* out,
+                                                      std::int32_t& column, std::int32_t cols) {
+  std::int32_t col = column;
   DryCellText dry;
   while (col < cols) {
     while (col < cols && dry.at(p, end)) {
@@ -57,7 +60,7 @@ inline bool read_values(const char*& p, const char* const end, float* out, std::
     if (col == cols) break;
     const char* const field = p;
     while (p != end && is_separator(*p)) ++p;
-    if (p == end) return true;  // the row goes on in the next line
+    if (p == end) break;  // the row goes on in the next line
     // Most cells of a precipitation grid are dry: "0.000" and the like are read here.
     if (*p == '0' && end - p > 1 && p[1] == '.') {
       const char* q = p + 2;
@@ -71,11 +74,15 @@ inline bool read_values(const char*& p, const char* const end, float* out, std::
     }
     float value = 0;
     const char* next = parse_real_prefix(p, end, value);
-    if (next == nullptr || (next != end && !is_separator(*next))) return false;
+    if (next == nullptr || (next != end && !is_separator(*next))) {
+      column = col;
+      return p;
+    }
     out[col++] = value;
     p = next;
   }
-  return true;
+  column = col;
+  return nullptr;
 }
 
 // A field of asterisks (a value that did not fit when it was written) at p: taken as NaN
@@ -126,11 +133,15 @@ RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows,
     // A row starts on a new line even when it has no values.
     do {
       if (!reader.next(line)) return row_fault(reader, line, nullptr, row, col);
-      const char* p = line.data();
-      const char* const end = p + line.size();
-      while (!read_values(p, end, out, col, cols))
-        if (asterisks == nullptr || !take_asterisks(p, end, out, col, row, *asterisks))
-          return row_fault(reader, line, p, row, col);
+      const char* const end = line.data() + line.size();
+      for (const char* at = line.data();;) {
+        const char* bad = read_values(at, end, out, col, cols);
+        if (bad == nullptr) break;
+        // Only a field of asterisks, when they are taken, lets the line be read on.
+        if (asterisks == nullptr || !take_asterisks(bad, end, out, col, row, *asterisks))
+          return row_fault(reader, line, bad, row, col);
+        at = bad;
+      }
     } while (col < cols);
     std::fill(out + cols, out + width, 0.0f);
   }
