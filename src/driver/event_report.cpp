@@ -1,6 +1,5 @@
 #include "driver/event_report.hpp"
 
-#include <cstdio>
 #include <string_view>
 
 #include "common/console.hpp"
@@ -12,14 +11,6 @@ namespace {
 void warn(Run& run, std::string_view text) {
   run.console.line(text);
   if (run.debug_log.is_open()) run.debug_log.line(text);
-}
-
-// "YYYY/MM/DD HH:00": the year in at least 4 digits, the others in 2.
-std::string stamp_text(const FrameStamp& stamp) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:00", static_cast<int>(stamp.year),
-                static_cast<int>(stamp.month), static_cast<int>(stamp.day), static_cast<int>(stamp.hour));
-  return text;
 }
 
 }  // namespace

@@ -452,13 +452,6 @@ CheckLine sums_line(const SeasonReport& report, const SeasonSummary& s) {
 
 }  // namespace
 
-std::string stamp_text(const FrameStamp& stamp) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:00", static_cast<int>(stamp.year),
-                static_cast<int>(stamp.month), static_cast<int>(stamp.day), static_cast<int>(stamp.hour));
-  return text;
-}
-
 const char* state_name(CheckState state) {
   switch (state) {
     case CheckState::green:

@@ -31,7 +31,4 @@ const char* state_name(CheckState state);
 /// The worst state of the lines.
 CheckState overall_state(const std::vector<CheckLine>& lines);
 
-/// A stamp as the reader and the console give it: "2018/01/01 01:00".
-std::string stamp_text(const FrameStamp& stamp);
-
 }  // namespace vrenk::report
