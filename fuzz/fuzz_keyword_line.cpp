@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "common/number_parse.hpp"
-#include "event/free_format.hpp"
-#include "event/keyword_line.hpp"
+#include "common/free_format.hpp"
+#include "common/keyword_line.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/fatal.hpp"
 #include "common/run_state.hpp"
-#include "event/free_format.hpp"
-#include "event/keyword_line.hpp"
+#include "common/free_format.hpp"
+#include "common/keyword_line.hpp"
 
 namespace vrenk {
 

@@ -17,7 +17,7 @@
 #include "common/text.hpp"
 #include "event/event_echo.hpp"
 #include "event/event_keywords.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 namespace vrenk {
 

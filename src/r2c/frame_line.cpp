@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 namespace vrenk {
 

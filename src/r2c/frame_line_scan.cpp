@@ -4,7 +4,7 @@
 
 #include "common/fatal.hpp"
 #include "common/line_reader.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 namespace vrenk {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/number_parse.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 namespace vrenk {
 

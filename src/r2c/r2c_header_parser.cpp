@@ -6,7 +6,7 @@
 
 #include "common/free_line.hpp"
 #include "common/text.hpp"
-#include "event/free_format.hpp"
+#include "common/free_format.hpp"
 
 namespace vrenk {
 

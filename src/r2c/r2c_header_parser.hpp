@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 #include "r2c/r2c_header.hpp"
 #include "r2c/r2c_values.hpp"
 

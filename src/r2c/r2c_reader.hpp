@@ -22,7 +22,7 @@
 #include "common/frame_ring.hpp"
 #include "common/grid_array.hpp"
 #include "common/line_reader.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 #include "r2c/frame_rows.hpp"
 #include "r2c/r2c_header.hpp"
 #include "r2c/r2c_header_parser.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "event/free_format.hpp"
+#include "common/free_format.hpp"
 #include "r2c/r2c_error.hpp"
 
 namespace vrenk {

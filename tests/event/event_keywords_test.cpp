@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/fatal.hpp"
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 #include "support/test_support.hpp"
 
 namespace vrenk {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 #include "r2c/frame_line.hpp"
 #include "r2c/r2c_error.hpp"
 #include "r2c/r2c_header_parser.hpp"

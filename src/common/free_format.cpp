@@ -1,4 +1,4 @@
-#include "event/free_format.hpp"
+#include "common/free_format.hpp"
 
 #include "common/number_parse.hpp"
 

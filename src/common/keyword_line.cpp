@@ -1,4 +1,4 @@
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 #include "common/text.hpp"
 

@@ -1,8 +1,8 @@
-#include "event/keyword_line.hpp"
+#include "common/keyword_line.hpp"
 
 #include <gtest/gtest.h>
 
-#include "event/free_format.hpp"
+#include "common/free_format.hpp"
 
 namespace vrenk {
 namespace {
