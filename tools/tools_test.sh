@@ -238,7 +238,7 @@ run_check "$w"
   fail "continued row or CRLF not read: $out"
 sed -i 's/   6.00/ ******/' "$w/radcl/out.r2c"
 run_check "$w"
-[[ $status == 2 && $out == *"value 3 of the row, '******' on line 6 of the file, is not a number"* ]] ||
+[[ $status == 2 && $out == *"out.r2c, line 6: row 1 of frame 1, value 3, '******', is not a number"* ]] ||
   fail "unreadable value not refused: $out"
 
 if ((failures > 0)); then

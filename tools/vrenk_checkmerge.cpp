@@ -37,6 +37,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -50,8 +51,7 @@
 #include "common/file_paths.hpp"
 #include "common/run_state.hpp"
 #include "event/event_reader.hpp"
-#include "r2c/r2c_error.hpp"
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 
 namespace {
 
@@ -90,23 +90,16 @@ i64 floor_div(i64 a, i64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0))
 
 using Stamp = vrenk::FrameStamp;
 
-// What the r2c library says of a file it cannot read, with the line it names.
-[[noreturn]] void fail_reading(const vrenk::r2c_error& e) {
-  std::string message = e.file();
-  if (e.line_number() > 0) message += ":" + std::to_string(e.line_number());
-  message += ": cannot be read:";
-  for (const std::string& line : e.lines())
-    if (line.find_first_not_of(' ') != std::string::npos) message += "\n  " + line;
-  fail(message);
-}
+// What the r2c library says of a file it cannot read: the file, the line and the fault.
+[[noreturn]] void fail_reading(const vrenk::r2c::error& e) { fail(e.what()); }
 
 class R2cStream {
  public:
   R2cStream(std::string role, const std::string& path) : role_(std::move(role)) {
     try {
-      reader_ = std::make_unique<vrenk::R2cReader>(path);
-      frames_in_file_ = reader_->count_frames().frames;
-    } catch (const vrenk::r2c_error& e) {
+      reader_.emplace(vrenk::r2c::Reader::open(path));
+      reader_->frame_count();  // a fault of the count is told here, before any frame
+    } catch (const vrenk::r2c::error& e) {
       fail_reading(e);
     } catch (const vrenk::file_error& e) {
       fail("read error on " + e.path + ": " + e.what());
@@ -124,18 +117,18 @@ class R2cStream {
   i64 frames_read() const { return reader_->frames_read(); }
 
   // True while a frame remains to be read.
-  bool pending() const { return frames_in_file_ > 0 && reader_->has_next(); }
-  Stamp stamp() const { return reader_->waiting().stamp(); }
+  bool pending() const { return reader_->upcoming().has_value(); }
+  Stamp stamp() const { return reader_->upcoming()->stamp; }
   bool first() const { return frames_read() == 0; }
 
   // Reads the pending frame's values in row order and hands each to f(cell, value).
   template <typename F>
   void read_frame(F&& f) {
     try {
-      const vrenk::R2cFrame frame = reader_->next();
-      const vrenk::ZeroedFloats& values = frame.values->cells();
-      for (std::size_t cell = 0; cell < values.size(); ++cell) f(cell, values[cell]);
-    } catch (const vrenk::r2c_error& e) {
+      const std::optional<vrenk::r2c::Frame> frame = reader_->next();
+      if (!frame) return;
+      for (std::size_t cell = 0; cell < frame->values.size(); ++cell) f(cell, frame->values[cell]);
+    } catch (const vrenk::r2c::error& e) {
       fail_reading(e);
     } catch (const vrenk::file_error& e) {
       fail("read error on " + e.path + ": " + e.what());
@@ -144,8 +137,7 @@ class R2cStream {
 
  private:
   std::string role_;
-  std::unique_ptr<vrenk::R2cReader> reader_;
-  i64 frames_in_file_ = 0;
+  std::optional<vrenk::r2c::Reader> reader_;
   int nx_ = 0, ny_ = 0;
 };
 

@@ -1,8 +1,7 @@
-// Reading speed of the r2c reader: the frame count scan of header mode, and frame mode
-// over every frame of a file. The input is made once: 100 x 100 frames, hourly, values
+// Reading speed of the r2c reader: the frame count scan of the program's header read, and
+// the program's frame reads over every frame of a file. The input is made once: 100 x 100 frames, hourly, values
 // with 3 decimals and mostly zero as in real precipitation grids.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,7 +31,8 @@ struct BenchFile {
     std::ofstream out(path, std::ios::binary);
     out << "########################################\n:FileType r2c  ASCII  EnSim 1.0\n#\n"
            ":Projection         Cartesian\n:xOrigin            0.000000\n:yOrigin            0.000000\n"
-           ":xCount " << grid_size << "\n:yCount " << grid_size << "\n:xDelta 1.0\n:yDelta 1.0\n#\n:endHeader\n";
+           ":xCount "
+        << grid_size << "\n:yCount " << grid_size << "\n:xDelta 1.0\n:yDelta 1.0\n#\n:endHeader\n";
     std::mt19937 random(42);
     std::uniform_int_distribution<int> wet(0, 9);
     std::uniform_int_distribution<int> amount(1, 25000);
@@ -43,8 +43,7 @@ struct BenchFile {
       int day = (k - 1) / 24 + 1;
       int month = 1;
       while (day > month_days[month - 1]) day -= month_days[month++ - 1];
-      out << ":Frame " << k << ' ' << k << " \"2018/" << month << '/' << day << ' ' << (k - 1) % 24
-          << ":00:00.000\"\n";
+      out << ":Frame " << k << ' ' << k << " \"2018/" << month << '/' << day << ' ' << (k - 1) % 24 << ":00:00.000\"\n";
       for (int r = 0; r < grid_size; ++r) {
         row.clear();
         for (int c = 0; c < grid_size; ++c) {
@@ -87,12 +86,11 @@ struct BenchRun {
 
 void header_scan(benchmark::State& state) {
   BenchRun bench;
-  bool found = false;
   for (auto _ : state) {
-    vrenk::read_r2c(bench.run, bench.state, 295, 65, '1', 0, found);
-    benchmark::DoNotOptimize(bench.state.r2c_header.frame_count);
+    vrenk::open_r2c_input(bench.run, bench.state, 295, 65);
+    benchmark::DoNotOptimize(bench.state.units[295].frames_counted);
   }
-  if (bench.state.r2c_header.frame_count != frame_total) state.SkipWithError("wrong frame count");
+  if (bench.state.units[295].frames_counted != frame_total) state.SkipWithError("wrong frame count");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bench_file().bytes));
 }
 BENCHMARK(header_scan)->Unit(benchmark::kMillisecond);
@@ -105,16 +103,14 @@ void frame_reading(benchmark::State& state) {
   int read = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bool found = false;
-    vrenk::read_r2c(bench.run, bench.state, 295, 65, '1', 0, found);
+    vrenk::open_r2c_input(bench.run, bench.state, 295, 65);
     state.ResumeTiming();
     read = 0;
     for (int hour = 1; hour <= frame_total; ++hour) {
-      found = false;
-      vrenk::read_r2c(bench.run, bench.state, 295, 65, '0', hour, found);
-      read += found ? 1 : 0;
+      const vrenk::FrameRead frame = vrenk::read_frame(bench.run, bench.state, 295, 65, hour);
+      if (frame) benchmark::DoNotOptimize(frame->values.data());
+      read += frame ? 1 : 0;
     }
-    benchmark::DoNotOptimize(bench.run.inarray.cells().data());
   }
   if (read != frame_total) state.SkipWithError("not every frame was read");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bench_file().bytes));

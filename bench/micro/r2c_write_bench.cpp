@@ -1,5 +1,6 @@
 // Writing output frames: 100 x 100 cells of mostly dry hours in the layout every output
-// frame uses (code 9), through the writer into a file, and the row formatting alone.
+// frame uses (6 columns, 2 decimals), through the program's writing into a file, and
+// through the library's writer into /dev/null (the formatting, without the disk).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "gridio/r2c_writer.hpp"
-#include "r2c/value_layout.hpp"
+#include "r2c/r2c.hpp"
 
 namespace {
 
@@ -36,14 +37,23 @@ void write_frames_to_file(benchmark::State& bench) {
   vrenk::Run run(console_out, keyboard);
   run.debug_level = 0;
   run.fln.set(10, path);
-  run.out_header = {"vrenk.exe", "Precipitation", "LatLong", "WGS84", 0, "hourly.r2c", 1.0f};
-  run.geometry = {-80.0f, 45.0f, 0.1f, 0.1f, grid_side, grid_side};
-  run.outarray.create(grid_side, grid_side);
+  run.ixr = run.iyr = grid_side;
+  vrenk::r2c::Header header;
+  header.writtenby = "vrenk.exe";
+  header.name = "Precipitation";
+  header.projection = "LatLong";
+  header.ellipsoid = "WGS84";
+  header.sourcefile = "hourly.r2c";
+  header.unitconversion = vrenk::r2c::Number::fixed(1.0, 6);
+  header.xorigin = vrenk::r2c::Number::fixed(-80.0f, 6);
+  header.yorigin = vrenk::r2c::Number::fixed(45.0f, 6);
+  header.xdelta = header.ydelta = vrenk::r2c::Number::fixed(0.1f, 6);
+  header.xcount = header.ycount = grid_side;
+  header.attributes = {{"Class", 1}};
   const std::vector<float> cells = rain_frame(17);
-  std::copy(cells.begin(), cells.end(), run.outarray.cells().begin());
-  run.clock = {2018, 7, 15, 13};
+  const vrenk::FrameStamp stamp{2018, 7, 15, 13};
   vrenk::R2cWriterState state;
-  auto header = [&] { vrenk::write_r2c(run, state, 40, 10, 9000, 1, 0, 0, 1); };
+  auto create = [&] { vrenk::create_r2c_output(run, state, 40, 10, header, 9); };
 
   // The file is written under its temporary name until it is closed.
   const std::string partial = path + ".partial";
@@ -51,7 +61,7 @@ void write_frames_to_file(benchmark::State& bench) {
     state.files.at(40).writer->flush_quietly();
     return std::filesystem::file_size(partial);
   };
-  header();
+  create();
   const auto header_bytes = written();
   std::int32_t frame_no = 0;
   std::int64_t frames = 0;
@@ -60,12 +70,12 @@ void write_frames_to_file(benchmark::State& bench) {
     if (frame_no == frames_per_file) {
       bench.PauseTiming();
       bytes += written() - header_bytes;
-      header();
+      create();
       frame_no = 0;
       bench.ResumeTiming();
     }
     ++frame_no;
-    vrenk::write_r2c(run, state, 40, 10, 9000, 0, frame_no, 0, 9);
+    vrenk::write_frame(run, state, 40, 10, 9000, frame_no, stamp, cells);
     ++frames;
   }
   bytes += written() - header_bytes;
@@ -76,21 +86,24 @@ void write_frames_to_file(benchmark::State& bench) {
 }
 BENCHMARK(write_frames_to_file);
 
-void format_rows_in_memory(benchmark::State& bench) {
+void format_rows_to_dev_null(benchmark::State& bench) {
   const std::vector<float> cells = rain_frame(29);
-  const vrenk::ValueLayout layout = vrenk::value_layout(9);
-  const std::size_t row = static_cast<std::size_t>(grid_side);
-  std::vector<char> out(vrenk::row_text_size(layout, row) * row);
-  std::size_t bytes = 0;
+  vrenk::r2c::Header header;
+  header.xcount = header.ycount = grid_side;
+  vrenk::r2c::WriteOptions options;
+  options.threads = false;
+  auto writer = vrenk::r2c::Writer::create("/dev/null", header, vrenk::r2c::Layout::fixed(6, 2), options);
+  std::int64_t frames = 0;
   for (auto _ : bench) {
-    char* p = out.data();
-    for (std::size_t r = 0; r < row; ++r) p += vrenk::format_row(cells.data() + r * row, row, layout, p);
-    benchmark::DoNotOptimize(out.data());
-    bytes += static_cast<std::size_t>(p - out.data());
+    writer.write(vrenk::FrameStamp{2018, 7, 15, 13}, cells);
+    ++frames;
   }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  writer.close();
+  // The rows of a frame: 7 characters a value and a new line each.
+  bench.SetBytesProcessed(frames * grid_side * (grid_side * 7 + 1));
+  bench.SetItemsProcessed(frames);
 }
-BENCHMARK(format_rows_in_memory);
+BENCHMARK(format_rows_to_dev_null);
 
 }  // namespace
 

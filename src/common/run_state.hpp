@@ -49,31 +49,6 @@ struct ClockValues {
   bool first_call = true;  // the next `timer` call initialises the calendar
 };
 
-/// The geometry of the r2c file in hand: `xorigin_temp` .. `ycount_temp`.
-struct R2cGeometry {
-  float xorigin_temp = 0, yorigin_temp = 0, xdelta_temp = 0, ydelta_temp = 0;
-  std::int32_t xcount_temp = 0, ycount_temp = 0;
-};
-
-/// `out_header`: what the writer puts into the output header besides the geometry.
-struct OutputHeader {
-  std::string writtenby;   // 40 characters
-  std::string name;        // 40 characters
-  std::string projection;  // 10 characters
-  std::string ellipsoid;   // 10 characters
-  std::int32_t zone = 0;
-  std::string sourcefile;  // 30 characters
-  float unitconversion = 0;
-};
-
-/// Header comment lines of the output: `hdrcomments`, `hdrcomment_values`, `hdrcomment_count`.
-struct HeaderComments {
-  bool allocated = false;
-  std::vector<std::string> hdrcomments;  // 40 characters each
-  std::vector<float> hdrcomment_values;
-  std::int32_t hdrcomment_count = 0;
-};
-
 struct Run {
   Run(std::ostream& out, std::istream& in) : console(out, in) {}
 
@@ -96,14 +71,10 @@ struct Run {
   std::int32_t ixr = 0, iyr = 0;  // columns and rows of the run's grid
 
   ClockValues clock;
-  R2cGeometry geometry;
-  FrameStamp nextframe;  // nextframe_year .. nextframe_hour
 
-  GridArray inarray;   // the frame just read
-  GridArray outarray;  // the frame to be written
-
-  OutputHeader out_header;
-  HeaderComments comments;
+  // The merged frame to be written. No `inarray`: the merge takes each frame read from the
+  // reader's own buffer.
+  GridArray outarray;
 };
 
 }  // namespace vrenk

@@ -59,28 +59,28 @@ void allocate_work_arrays(Session& session) {
   allocate_or_stop(run, "Error with allocation of array_temp @ 46",
                    [&] { allocate_vector(merge.array_temp, rows, cols, 1); });
   allocate_or_stop(run, "Error with allocation of outarray in vrenk", [&] { run.outarray.create(rows, cols); });
-  // No `inarray`: the merge takes each frame from the reader's own buffer.
 }
 
-// The output header: the run's grid, the event's names and settings, three comments.
-R2cWriterHeader output_header(const Run& run) {
-  R2cWriterHeader header;
+// The output header: the run's grid, the event's names and settings, three comments. The
+// geometry is written as the suite writes real values: 6 decimals in 16 columns.
+r2c::Header output_header(const Run& run) {
+  r2c::Header header;
   header.writtenby = "vrenk.exe";
   header.name = "Precipitation";
   header.projection = run.pdl_grid.projection;
   header.ellipsoid = run.pdl_grid.ellipsoid;
   header.zone = run.pdl_grid.zone;
   header.sourcefile = first_chars(run.fln[5], 30);
-  header.unitconversion = run.rain_conversion;
-  header.xorigin = run.pdl_grid.xorigin;
-  header.yorigin = run.pdl_grid.yorigin;
-  header.xdelta = run.pdl_grid.xdelta;
-  header.ydelta = run.pdl_grid.ydelta;
+  if (run.rain_conversion != 0.0f) header.unitconversion = r2c::Number::fixed(run.rain_conversion, 6);
+  header.xorigin = r2c::Number::fixed(run.pdl_grid.xorigin, 6);
+  header.yorigin = r2c::Number::fixed(run.pdl_grid.yorigin, 6);
+  header.xdelta = r2c::Number::fixed(run.pdl_grid.xdelta, 6);
+  header.ydelta = r2c::Number::fixed(run.pdl_grid.ydelta, 6);
   header.xcount = run.pdl_grid.xcount;
   header.ycount = run.pdl_grid.ycount;
   header.comments = {
       {"#precip lapse rate   1/m", 0.0f}, {"#radius of influence  km", 0.0f}, {"#smoothing distance   km", 0.0f}};
-  header.classes = 1;
+  header.attributes = {{"Class", 1}};
   return header;
 }
 
@@ -139,7 +139,7 @@ void run_event(Session& session) {
   open_event_inputs(run, session.reader);
   console.line(free_line("writing the header in", first_chars(run.fln[kOutputSlot], 40)));
   refuse_output_over_other_files(run);
-  create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run));
+  create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run), kOutputLayout);
 
   // Every hour of the event's year, the last one included, so that the event's last day
   // reaches its day end and its frames are written.

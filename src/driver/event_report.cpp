@@ -30,7 +30,7 @@ void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name
   warn(run, next);
 }
 
-void report_overflowing_values(Run& run, const FieldOverflow& overflow, const std::string& name) {
+void report_overflowing_values(Run& run, const r2c::Overflow& overflow, const std::string& name) {
   if (overflow.count == 0) return;
   warn(run, "WARNING: " + std::to_string(overflow.count) + " values of " + name +
                 " did not fit their field and were written as asterisks; the first is in frame " +

@@ -17,6 +17,6 @@ namespace vrenk {
 void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour);
 
 /// The values of the output file `name` that did not fit their field.
-void report_overflowing_values(Run& run, const FieldOverflow& overflow, const std::string& name);
+void report_overflowing_values(Run& run, const r2c::Overflow& overflow, const std::string& name);
 
 }  // namespace vrenk

@@ -20,14 +20,14 @@ float value_at(const ZeroedFloats& array, std::size_t index) { return index < ar
 
 // Copies the run's grid out of a frame on its file's own grid: cells beyond the file's
 // grid are 0.
-void copy_frame(const GridArray& frame, const MergeState& merge, float* target) {
+void copy_frame(const r2c::Frame& frame, const MergeState& merge, float* target) {
   const auto cols = static_cast<std::size_t>(merge.cols);
   if (cols == 0) return;  // a grid without columns has no cells, and its arrays no storage
-  const auto frame_cols = std::min(cols, static_cast<std::size_t>(std::max(frame.cols(), 0)));
+  const auto frame_cols = std::min(cols, static_cast<std::size_t>(std::max(frame.cols, 0)));
   for (std::int32_t row = 1; row <= merge.rows; ++row) {
     float* out = target + static_cast<std::size_t>(row - 1) * cols;
     std::size_t copied = 0;
-    if (row <= frame.rows() && frame_cols > 0) {
+    if (row <= frame.rows && frame_cols > 0) {
       std::memcpy(out, frame.row(row), frame_cols * sizeof(float));
       copied = frame_cols;
     }
@@ -124,7 +124,7 @@ void end_of_day(Session& session, std::int32_t jz) {
     // The output's frames always have the rows and columns of its header and of the merge,
     // whatever grid an input file declared.
     write_frame(run, session.writer, kOutputUnit, kOutputSlot, kOutputFrames, merge.frame_no, stamp,
-                FrameValues{run.outarray, merge.rows, merge.cols}, kOutputLayout);
+                std::span<const float>(out, cells));
   }
 }
 
@@ -161,7 +161,7 @@ void merge_step(Session& session, std::int32_t jz) {
 
   R2cReaderState& reader = session.reader;
   if (const FrameRead daily = due_daily_frame(run, reader, jz)) {
-    copy_frame(*daily.values, merge, merge.daily_field.data());
+    copy_frame(*daily, merge, merge.daily_field.data());
     merge.daily_field_zero = false;
     daily_line(run, merge, jz, reader.units[kDailyUnit].waiting_stamp);
     if (at.day_start) run.debug_log.line("");
@@ -169,17 +169,17 @@ void merge_step(Session& session, std::int32_t jz) {
 
   ZeroedFloats& slot_values = merge.hourly_slots[slot];
   if (const FrameRead hourly = due_hourly_frame(run, reader, jz)) {
-    if (hourly.values->rows() == merge.rows && hourly.values->cols() == merge.cols) {
+    if (hourly->rows == merge.rows && hourly->cols == merge.cols && !hourly->values.empty()) {
       // The frame has the run's grid: its cells become the slot's, and the slot's old cells
       // go back to the reader for a later frame.
-      hourly.values->swap_cells(slot_values);
+      reader.units[kHourlyUnit].file->exchange_values(slot_values);
     } else {
-      copy_frame(*hourly.values, merge, slot_values.data());
+      copy_frame(*hourly, merge, slot_values.data());
     }
     add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
-    merge.slot_stamp[slot] = hourly.stamp;
+    merge.slot_stamp[slot] = hourly->stamp;
     merge.slot_filled[slot] = true;
   } else {
     merge.slot_filled[slot] = false;

@@ -8,8 +8,8 @@ std::int64_t julian_day(std::int64_t year, std::int64_t month, std::int64_t day)
          32075;
 }
 
-std::int64_t hour_number(const FrameHeader& frame, std::int64_t ref_day, std::int64_t ref_hour) {
-  return 24 * (julian_day(frame.year, frame.month, frame.day) - ref_day) + (frame.hour - ref_hour) + 1;
+std::int64_t hour_number(const FrameStamp& stamp, std::int64_t ref_day, std::int64_t ref_hour) {
+  return 24 * (julian_day(stamp.year, stamp.month, stamp.day) - ref_day) + (stamp.hour - ref_hour) + 1;
 }
 
 }  // namespace vrenk

@@ -4,7 +4,7 @@
 // 1 + (its stamp minus that stamp, in hours).
 #include <cstdint>
 
-#include "r2c/r2c_header.hpp"
+#include "common/frame_stamp.hpp"
 
 namespace vrenk {
 
@@ -13,7 +13,8 @@ namespace vrenk {
 /// in 64 bits so that no year in a file can overflow it.
 std::int64_t julian_day(std::int64_t year, std::int64_t month, std::int64_t day);
 
-/// The hour number of a frame against the time reference: the reference frame is hour 1.
-std::int64_t hour_number(const FrameHeader& frame, std::int64_t ref_day, std::int64_t ref_hour);
+/// The hour number of a frame's stamp against the time reference: the reference frame is
+/// hour 1.
+std::int64_t hour_number(const FrameStamp& stamp, std::int64_t ref_day, std::int64_t ref_hour);
 
 }  // namespace vrenk

@@ -1,9 +1,7 @@
 #include "gridio/r2c_reader.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <new>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,29 +10,10 @@
 #include "common/free_line.hpp"
 #include "common/text.hpp"
 #include "gridio/frame_hours.hpp"
-#include "r2c/r2c_error.hpp"
 
 namespace vrenk {
 
 namespace {
-
-// Room for the frame of a file: `inarray` keeps covering the run's grid and every grid it
-// already held (other handles still read into it), and grows to take this file's grid.
-void ensure_frame_buffer(Run& run, std::int32_t rows, std::int32_t cols) {
-  GridArray& array = run.inarray;
-  const std::int32_t held_rows = array.exists() ? array.rows() : 0;
-  const std::int32_t held_cols = array.exists() ? array.cols() : 0;
-  if (array.exists() && held_rows >= std::max(rows, run.iyr) && held_cols >= std::max(cols, run.ixr)) return;
-  const std::int32_t new_rows = std::max({held_rows, rows, run.iyr, 0});
-  const std::int32_t new_cols = std::max({held_cols, cols, run.ixr, 0});
-  try {
-    array.create(new_rows, new_cols);
-  } catch (const std::bad_alloc&) {
-    fatal(run.console, {"Error with allocation of inarray in read_r2c"});
-  } catch (const std::length_error&) {
-    fatal(run.console, {"Error with allocation of inarray in read_r2c"});
-  }
-}
 
 void check_unit(Run& run, std::int32_t unit) {
   if (unit < 1 || unit > R2cReaderState::max_unit)
@@ -46,19 +25,24 @@ bool differs(float a, float b) { return std::fabs(a - b) > 0.001f; }
 
 // The header's grid against the run's grid; only warnings, the run goes on. True when
 // they differ.
-bool check_grid(Run& run, const R2cHeader& header, const std::string& name) {
+bool check_grid(Run& run, const r2c::Header& header, const std::string& name) {
   const GridDefinition& grid = run.pdl_grid;
   Console& console = run.console;
+  // The header's values as the suite holds them: 32-bit reals.
+  const float xorigin = header.xorigin.single();
+  const float yorigin = header.yorigin.single();
+  const float xdelta = header.xdelta.single();
+  const float ydelta = header.ydelta.single();
   bool mismatch = false;
   const auto report = [&](bool differ, std::string_view text) {
     if (!differ) return;
     console.line(text);
     mismatch = true;
   };
-  report(differs(header.xorigin, grid.xorigin), "xorigin_temp.ne.xorigin");
-  report(differs(header.yorigin, grid.yorigin), "yorigin_temp.ne.yorigin");
-  report(differs(header.xdelta, grid.xdelta), "xdelta_temp.ne.xdelta");
-  report(differs(header.ydelta, grid.ydelta), "ydelta_temp.ne.ydelta");
+  report(differs(xorigin, grid.xorigin), "xorigin_temp.ne.xorigin");
+  report(differs(yorigin, grid.yorigin), "yorigin_temp.ne.yorigin");
+  report(differs(xdelta, grid.xdelta), "xdelta_temp.ne.xdelta");
+  report(differs(ydelta, grid.ydelta), "ydelta_temp.ne.ydelta");
   report(header.xcount != grid.xcount, "xcount_temp.ne.xcount");
   report(header.ycount != grid.ycount, "ycount_temp.ne.ycount");
   if (!mismatch) return false;
@@ -68,10 +52,10 @@ bool check_grid(Run& run, const R2cHeader& header, const std::string& name) {
   console.line("Check files for origins, deltas and counts");
   console.line("Could be due to # significant digits in header");
   console.line("   file      shd file");
-  console.line(free_line(header.xorigin, grid.xorigin));
-  console.line(free_line(header.yorigin, grid.yorigin));
-  console.line(free_line(header.xdelta, grid.xdelta));
-  console.line(free_line(header.ydelta, grid.ydelta));
+  console.line(free_line(xorigin, grid.xorigin));
+  console.line(free_line(yorigin, grid.yorigin));
+  console.line(free_line(xdelta, grid.xdelta));
+  console.line(free_line(ydelta, grid.ydelta));
   console.line(free_line(header.xcount, grid.xcount));
   console.line(free_line(header.ycount, grid.ycount));
   console.line("Possible problem: pdl file does not match grid");
@@ -105,30 +89,81 @@ std::vector<std::string> bad_row_lines(const R2cUnit& unit, std::int32_t unit_no
           " program aborted - read_r2c @ 364"};
 }
 
+// The program's lines for a fault of a file met by the library, other than a missing file
+// and a bad data row (whose lines name the handle).
+std::vector<std::string> stop_lines(const r2c::error& e) {
+  using kind = r2c::error::kind;
+  const std::string& name = e.file();
+  // A header or frame line that cannot be taken: what the keyword parser says, then where.
+  const auto parse_error = [&](std::vector<std::string> said, const char* stop) {
+    said.push_back("ERROR parsing " + name);
+    said.push_back("   in line: " + std::string(trim_right(e.line())));
+    said.push_back(free_line("FILE=", name));
+    said.emplace_back(stop);
+    return said;
+  };
+  switch (e.code()) {
+    case kind::not_found:
+    case kind::cannot_open:
+      return {"Problems opening file", first_chars(name, 72), " Stopped in read_r2c @ 89"};
+    case kind::header_ends:
+      return {"ERROR: Premature EndOfFile encountered", free_line("FILE=", name), " Stopped in read_r2c @115"};
+    case kind::missing_value:
+      return parse_error({}, " Stopped in read_r2c @ 137");
+    case kind::wrong_file_type:
+      return parse_error({"ERROR in file: ", free_line("Expected: r2c Found: ", e.text())},
+                         " Stopped in read_r2c @ 137");
+    case kind::bad_file_format:
+      return parse_error({" Stopped: invalid file format"}, " Stopped in read_r2c @ 137");
+    case kind::bad_attribute_number:
+      return parse_error({"Read '" + e.text() + "' but expected a number"}, " Stopped in read_r2c @ 137");
+    case kind::bad_number:
+      return {"ERROR: '" + e.text() + "' is not " + (e.whole_number() ? "an integer" : "a real number"),
+              "   in line: " + e.line(), "FILE=" + name, "Program aborted: bad value in input file"};
+    case kind::bad_frame_line:
+      return parse_error({}, " Stopped in read_r2c @ 208");
+    case kind::count_failed:
+      return {"ERROR: Premature EndOfFile encountered",
+              free_line("FILE=", name),
+              free_line("frame count =", e.frames_counted()),
+              "last line read:",
+              std::string(trim_right(e.line())),
+              " Stopped in read_r2c @ 186"};
+    case kind::grid_beyond_file:
+      return {free_line("ERROR:", name, "declares a grid of", e.rows(), "rows x", e.cols(), "columns,"),
+              free_line("more values than its", e.file_size(), "characters can hold"),
+              " Stopped in read_r2c: grid larger than its file"};
+    case kind::no_memory:
+      return {"Error with allocation of inarray in read_r2c"};
+    case kind::bad_row:
+      break;
+  }
+  return {e.what()};
+}
+
 // A fault of the file, told in the program's own lines: written and the run stopped, or
 // thrown to a tool that follows the program's reading.
-[[noreturn]] void fault(Run& run, const R2cReaderState& state, const r2c_error& e, std::vector<std::string> lines) {
-  if (!state.stop_run_on_error) throw e.with_lines(std::move(lines));
+[[noreturn]] void fault(Run& run, const R2cReaderState& state, const r2c::error& e, std::vector<std::string> lines) {
+  if (!state.stop_run_on_error) throw input_fault(e, std::move(lines));
   fatal(run.console, lines);
 }
 
-// `inarray` as reading the frame's rows into it would leave it: the frame in its first rows
-// and columns, 0 everywhere else.
-void copy_into_inarray(GridArray& array, const GridArray& frame) {
-  const std::size_t width = static_cast<std::size_t>(array.cols());
-  const std::size_t cols = static_cast<std::size_t>(frame.cols());
-  float* out = array.cells().data();
-  const float* in = frame.cells().data();
-  if (cols == width) {
-    std::copy(in, in + frame.cells().size(), out);
-  } else {
-    for (int row = 1; row <= frame.rows(); ++row) {
-      float* target = array.row(row);
-      std::copy(frame.row(row), frame.row(row) + cols, target);
-      std::fill(target + cols, target + width, 0.0f);
-    }
+// The one read of a file without frame lines, at hour 1: the file stands at its end, so
+// its first row is not there; a grid without rows reads as a frame of nothing.
+r2c::Frame read_without_frame_lines(const R2cUnit& unit, const std::string& name) {
+  if (unit.ycount > 0) {
+    r2c::error::Fields fields;
+    fields.code = r2c::error::kind::bad_row;
+    fields.file = name;
+    fields.frame = 1;
+    fields.row = 1;
+    fields.value = 1;
+    throw r2c::error(std::move(fields));
   }
-  std::fill(out + static_cast<std::size_t>(frame.rows()) * width, out + array.cells().size(), 0.0f);
+  r2c::Frame frame;
+  frame.number = 1;
+  frame.cols = unit.xcount;
+  return frame;
 }
 
 }  // namespace
@@ -140,10 +175,12 @@ void open_r2c_input(Run& run, R2cReaderState& state, std::int32_t unit_no, std::
   R2cUnit& unit = state.units[static_cast<std::size_t>(unit_no)];
 
   if (!file_exists(name)) {
-    if (state.stop_run_on_error) fatal(console, not_found_lines(name, fln_no, unit_no));
-    throw r2c_error(r2c_error::kind::not_found, name, not_found_lines(name, fln_no, unit_no));
+    r2c::error::Fields missing;
+    missing.file = name;
+    fault(run, state, r2c::error(std::move(missing)), not_found_lines(name, fln_no, unit_no));
   }
   unit.file.reset();  // the file is reopened: what was read ahead is void
+  unit.open = false;
 
   // The note that the file is open comes before whatever its header says.
   bool said_open = false;
@@ -152,7 +189,7 @@ void open_r2c_input(Run& run, R2cReaderState& state, std::int32_t unit_no, std::
     said_open = true;
     if (run.debug_level > 0) console.line(free_line("Opened unit", unit_no, " filename  ", first_chars(name, 40)));
   };
-  R2cReadOptions options;
+  r2c::ReadOptions options;
   options.name = name;
   options.threads = state.read_ahead;
   options.read_ahead_bytes = unit.read_ahead_bytes;
@@ -166,48 +203,47 @@ void open_r2c_input(Run& run, R2cReaderState& state, std::int32_t unit_no, std::
     console.line(line);
   };
   try {
-    unit.file = std::make_unique<R2cReader>(native_path(name), options);
+    r2c::Reader& file = unit.file.emplace(r2c::Reader::open(native_path(name), options));
     say_open();
-    R2cReader& file = *unit.file;
-    const R2cHeader& header = file.header();
-    R2cGeometry& geometry = run.geometry;
-    geometry.xcount_temp = header.xcount;
-    geometry.ycount_temp = header.ycount;
-    geometry.xdelta_temp = header.xdelta;
-    geometry.ydelta_temp = header.ydelta;
-    geometry.xorigin_temp = header.xorigin;
-    geometry.yorigin_temp = header.yorigin;
+    // An empty file holds nothing to the library; to the program it ends where its header
+    // should begin.
+    std::error_code size_error;
+    if (std::filesystem::file_size(native_path(name), size_error) == 0 && !size_error) {
+      r2c::error::Fields fields;
+      fields.code = r2c::error::kind::header_ends;
+      fields.file = name;
+      fields.line_number = 1;
+      throw r2c::error(std::move(fields));
+    }
+    const r2c::Header& header = file.header();
     unit.grid_differs = check_grid(run, header, name);
 
     // The frame numbered 1 fixes the time reference of every file.
-    const R2cFrameCount& count = file.count_frames();
-    if (count.numbered_one) {
-      const FrameHeader& one = *count.numbered_one;
-      state.ref_day = julian_day(one.year, one.month, one.day);
-      state.ref_hour = one.hour;
+    unit.frames_counted = file.frame_count();
+    if (const auto one = file.numbered_one()) {
+      state.ref_day = julian_day(one->stamp.year, one->stamp.month, one->stamp.day);
+      state.ref_hour = one->stamp.hour;
     }
-    state.r2c_header = header;
-    unit.frames_counted = count.frames;
     unit.frames_read = 0;
 
-    const FrameHeader& first = file.waiting();
-    unit.first_frame_hour = hour_number(first, state.ref_day, state.ref_hour);
-    run.nextframe = first.stamp();
+    // Without frame lines the first frame's stamp is all zeros.
+    const auto first = file.upcoming();
+    unit.waiting_stamp = first ? first->stamp : FrameStamp{};
+    unit.first_frame_hour = hour_number(unit.waiting_stamp, state.ref_day, state.ref_hour);
     if (unit.first_frame_hour != 1) first_frame_warning(console, name, unit.first_frame_hour);
     unit.frameHour = 1;  // the first frame of a file is always read at hour 1
-    unit.waiting_stamp = run.nextframe;
     unit.waiting_found_at = 0;
 
     // Each file's frames are read with its own grid.
-    unit.xcount = std::max(header.xcount, 0);
-    unit.ycount = std::max(header.ycount, 0);
-    file.start_reading();
-  } catch (const r2c_error& e) {
-    if (e.code() != r2c_error::kind::not_found && e.code() != r2c_error::kind::cannot_open) say_open();
-    fault(run, state, e, e.code() == r2c_error::kind::not_found ? not_found_lines(name, fln_no, unit_no) : e.lines());
+    unit.xcount = header.cols();
+    unit.ycount = header.rows();
+    file.prepare();
+    unit.open = true;
+  } catch (const r2c::error& e) {
+    if (e.code() != r2c::error::kind::not_found && e.code() != r2c::error::kind::cannot_open) say_open();
+    fault(run, state, e,
+          e.code() == r2c::error::kind::not_found ? not_found_lines(name, fln_no, unit_no) : stop_lines(e));
   }
-  run.geometry.xcount_temp = unit.xcount;
-  run.geometry.ycount_temp = unit.ycount;
 }
 
 FrameRead read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std::int32_t fln_no, std::int32_t hour) {
@@ -217,49 +253,34 @@ FrameRead read_frame(Run& run, R2cReaderState& state, std::int32_t unit_no, std:
   if (!unit.is_open()) return {};         // the file ended before
   Console& console = run.console;
   const std::string& name = run.fln[fln_no];
-  R2cReader& file = *unit.file;
+  r2c::Reader& file = *unit.file;
 
   FrameRead read;
+  std::optional<r2c::FrameLine> next;
   try {
-    const R2cFrame frame = file.next();
-    read.values = frame.values;
-    read.stamp = frame.stamp;
-  } catch (const r2c_error& e) {
+    if (unit.frames_counted > 0) {
+      read = file.next();
+      next = file.upcoming();
+    } else {
+      read = read_without_frame_lines(unit, name);
+    }
+  } catch (const r2c::error& e) {
+    unit.open = false;
     fault(run, state, e,
-          e.code() == r2c_error::kind::bad_row ? bad_row_lines(unit, unit_no, name, e.row()) : e.lines());
+          e.code() == r2c::error::kind::bad_row ? bad_row_lines(unit, unit_no, name, e.row()) : stop_lines(e));
   }
   ++unit.frames_read;
-  if (!file.has_next()) {
+  if (!next) {
+    unit.open = false;
     const std::string closed = free_line("read_r2c: Closed unit ", unit_no, " Filename=  ", first_chars(name, 40));
     if (run.debug_log.is_open()) run.debug_log.line(closed);
     console.line(closed);
     return read;
   }
-  const FrameHeader& next = file.waiting();
-  unit.waiting_stamp = next.stamp();
-  unit.frameHour = hour_number(next, state.ref_day, state.ref_hour);
+  unit.waiting_stamp = next->stamp;
+  unit.frameHour = hour_number(next->stamp, state.ref_day, state.ref_hour);
   unit.waiting_found_at = hour;
   return read;
-}
-
-void read_r2c(Run& run, R2cReaderState& state, std::int32_t unit, std::int32_t fln_no, char mode, std::int32_t hour,
-              bool& found) {
-  check_unit(run, unit);
-  if (mode == '1') {
-    open_r2c_input(run, state, unit, fln_no);
-    const R2cUnit& record = state.units[static_cast<std::size_t>(unit)];
-    ensure_frame_buffer(run, record.ycount, record.xcount);
-    return;
-  }
-  const R2cUnit& record = state.units[static_cast<std::size_t>(unit)];
-  ensure_frame_buffer(run, record.ycount, record.xcount);
-  run.geometry.xcount_temp = record.xcount;
-  run.geometry.ycount_temp = record.ycount;
-  const FrameRead read = read_frame(run, state, unit, fln_no, hour);
-  if (!read) return;
-  copy_into_inarray(run.inarray, *read.values);
-  found = true;
-  if (record.is_open()) run.nextframe = record.waiting_stamp;
 }
 
 }  // namespace vrenk

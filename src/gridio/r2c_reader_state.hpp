@@ -3,21 +3,22 @@
 // number of its next frame and what the end of an event reports about it; for all files
 // the time reference on which their frames count hours.
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/frame_stamp.hpp"
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 
 namespace vrenk {
 
 /// One file handle.
 struct R2cUnit {
   std::int64_t frameHour = 0;           // hour number of the frame to be read next
-  std::unique_ptr<R2cReader> file;      // the file opened by the last header read of the handle
+  std::optional<r2c::Reader> file;      // the file opened by the last header read of the handle
+  bool open = false;                    // a frame of the file is still to be read
   std::int32_t xcount = 0, ycount = 0;  // the file's frame dimensions; a negative count is 0
   // Memory for the frames read ahead, set by the caller before the header read.
-  std::uint64_t read_ahead_bytes = R2cReadOptions{}.read_ahead_bytes;
+  std::uint64_t read_ahead_bytes = r2c::ReadOptions{}.read_ahead_bytes;
   // What the end of an event reports about frames that were never read.
   std::int64_t frames_counted = 0;    // frame lines found by the header's count
   std::int64_t frames_read = 0;       // frames read in frame mode since the header read
@@ -29,7 +30,7 @@ struct R2cUnit {
 
   /// Whether a frame of the file can still be read: from the header read until the frame
   /// after which the file ended.
-  bool is_open() const { return file && file->has_next(); }
+  bool is_open() const { return file && open; }
 };
 
 struct R2cReaderState {
@@ -45,15 +46,14 @@ struct R2cReaderState {
   // Whether files are read ahead on threads of their own: only where a second core can do it.
   bool read_ahead = second_core_available();
   // Frames are read ahead only where it pays: large enough frames from long enough files
-  // (see `R2cReadOptions`).
-  std::uint64_t read_ahead_min_cells = R2cReadOptions{}.read_ahead_min_cells;
-  std::uint64_t read_ahead_min_laps = R2cReadOptions{}.read_ahead_min_laps;
+  // (see `r2c::ReadOptions`).
+  std::uint64_t read_ahead_min_cells = r2c::ReadOptions{}.read_ahead_min_cells;
+  std::uint64_t read_ahead_min_laps = r2c::ReadOptions{}.read_ahead_min_laps;
   // The frame count of a file with at least this many bytes after its header is split in
   // two halves, the second counted on a thread of its own (only where files are read ahead).
-  std::uint64_t split_scan_bytes = R2cReadOptions{}.split_scan_bytes;
-  R2cHeader r2c_header;  // of the last header read
+  std::uint64_t split_scan_bytes = r2c::ReadOptions{}.split_scan_bytes;
   // What a fault of a file does: the program writes its message lines and stops the run
-  // (`fatal_stop`); a tool that follows the program's reading gets the `r2c_error` itself.
+  // (`fatal_stop`); a tool that follows the program's reading gets an `input_fault`.
   bool stop_run_on_error = true;
 };
 

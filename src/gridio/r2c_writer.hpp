@@ -1,26 +1,25 @@
 #pragma once
-// The program's r2c writing: header mode creates a file under a handle and writes its
-// header from the run's records; frame mode appends one frame. The file is written under
-// its name followed by ".partial" and renamed when it is closed complete: when the handle
-// is opened again for the next file, after its last announced frame, or at the normal end
-// of the run. A run that stops leaves the ".partial" file, flushed, beside whatever stood
-// under the name before.
+// The program's r2c writing: creating a file under a handle writes its header; each frame
+// call appends one frame. The file is written under its name followed by ".partial" and
+// renamed when it is closed complete: when the handle is opened again for the next file,
+// after its last announced frame, or at the normal end of the run. A run that stops leaves
+// the ".partial" file, flushed, beside whatever stood under the name before.
 #include <cstdint>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/run_state.hpp"
-#include "r2c/r2c_writer.hpp"
+#include "r2c/r2c.hpp"
 
 namespace vrenk {
 
 /// One output file.
 struct R2cOutput {
-  std::unique_ptr<R2cWriter> writer;
-  FieldOverflow overflow;  // of this file's frames, as written so far
+  std::optional<r2c::Writer> writer;
+  r2c::Overflow overflow;  // of this file's frames, as written so far
   bool is_open() const { return writer && writer->is_open(); }
 };
 
@@ -36,7 +35,7 @@ struct R2cWriterState {
   /// Whether the rows of large frames are formatted on two threads (where a second core
   /// exists): blocks of at least `parallel_block_bytes` characters are split in two.
   bool parallel_rows = false;
-  std::size_t parallel_block_bytes = R2cWriteOptions{}.parallel_block_bytes;
+  std::size_t parallel_block_bytes = r2c::WriteOptions{}.parallel_block_bytes;
 
   /// Flushes, closes and renames into place every open file, at the normal end of the
   /// run. Every file is closed even when one fails; the first failure is then thrown as
@@ -47,33 +46,24 @@ struct R2cWriterState {
   void flush_quietly() noexcept;
 };
 
-/// The values of one frame to write: the first `rows` rows and `cols` columns of `values`.
-struct FrameValues {
-  const GridArray& values;
-  std::int32_t rows = 0;
-  std::int32_t cols = 0;
-};
+/// The layout of the program's numeric layout codes (`format_no`): 0-6 and 9-12
+/// fixed-point, 8 exponent notation in 10 columns with 3 digits, 7 and every code outside
+/// 0-12 exponent notation in 12 columns with 6 digits.
+r2c::Layout value_layout(std::int32_t format_no);
 
-/// Creates the output file named in `run.fln[fln_no]` under `unit` and writes `header`,
-/// with the creation time of `state`: the header call of `write_r2c` with the header given
-/// instead of gathered from the run's records. A file still open under the handle is
-/// closed and renamed first.
-void create_r2c_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, R2cWriterHeader header);
+/// Creates the output file named in `run.fln[fln_no]` under `unit`, with the creation time
+/// of `state`, and writes `header`; its frames are written in the layout of `format_no`,
+/// with the rows and columns of the run's grid (`run.iyr`, `run.ixr`) whatever the header
+/// declares. A file still open under the handle is closed and renamed first. Stops the run
+/// (`fatal_stop`) when the file cannot be created.
+void create_r2c_output(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no,
+                       const r2c::Header& header, std::int32_t format_no);
 
-/// Header mode (`frame_no` 0 and `class_no` 0) creates the file named in `run.fln[fln_no]`
-/// under `unit` and writes its header, with `no_classes` attribute lines, from
-/// `run.out_header`, `run.geometry` and `run.comments`. Frame mode (`frame_no` above 0)
-/// appends one frame of `run.outarray` in the layout of `format_no`, stamped with the model
-/// clock and sized by `xcount_temp` and `ycount_temp`, and closes the file after the last
-/// announced frame. Class grids (`class_no` above 0) are not written by this program.
-/// Stops the run (`fatal_stop`) on a programming error or a file that cannot be created;
-/// write errors throw `file_error`.
-void write_r2c(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
-               std::int32_t no_classes, std::int32_t frame_no, std::int32_t class_no, std::int32_t format_no);
-
-/// Frame mode with the frame's stamp and values given: appends frame `frame_no` (above 0)
-/// of the file open on `unit`, as `write_r2c` does.
+/// Appends frame `frame_no` (from 1, in the order written) of the file open on `unit`: its
+/// ":Frame" line with `stamp`, the rows of `cells` (the run's grid, row 1 first) and
+/// ":EndFrame"; closes the file after its last announced frame (`no_frames`). Stops the run
+/// on a programming error; write errors throw `file_error`.
 void write_frame(Run& run, R2cWriterState& state, std::int32_t unit, std::int32_t fln_no, std::int32_t no_frames,
-                 std::int32_t frame_no, const FrameStamp& stamp, const FrameValues& frame, std::int32_t format_no);
+                 std::int32_t frame_no, const FrameStamp& stamp, std::span<const float> cells);
 
 }  // namespace vrenk

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/convert_test_support.hpp"
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 #include "support/test_support.hpp"
 
 namespace vrenk {
@@ -85,10 +85,10 @@ TEST(convert_geometry, every_centre_of_a_fine_grid_stays_within_a_millionth_of_a
     ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o product.nc product.cdl").exit_status, 0);
     const auto converted = run_command(dir.path(), convert_command("--quiet product.nc product.r2c"));
     ASSERT_EQ(converted.exit_status, 0) << converted.err;
-    R2cReader reader((dir / "product.r2c").string());
-    const R2cHeader::Exact& g = reader.header().exact;
-    EXPECT_LT(worst_centre(g.xorigin, g.xdelta, c.lon), 1e-6);
-    EXPECT_LT(worst_centre(g.yorigin, g.ydelta, c.lat), 1e-6);
+    const r2c::Reader reader = r2c::Reader::open((dir / "product.r2c").string());
+    const r2c::Header& g = reader.header();
+    EXPECT_LT(worst_centre(g.xorigin.value(), g.xdelta.value(), c.lon), 1e-6);
+    EXPECT_LT(worst_centre(g.yorigin.value(), g.ydelta.value(), c.lat), 1e-6);
     if (c.xdelta_line != nullptr) {
       EXPECT_TRUE(test::has_line(test::read_file(dir / "product.r2c"), c.xdelta_line)) << c.xdelta_line;
     }

@@ -84,10 +84,10 @@ TEST(convert_products, era5_packed_north_to_south_0_to_360) {
     }
   // Longitudes east of 180 are the same places west of Greenwich, where the model has them.
   const convert::R2cFrameReader reader((dir / "era5.r2c").string());
-  EXPECT_EQ(reader.header().xorigin, -82.125f);
-  EXPECT_EQ(reader.header().yorigin, 42.125f);
-  EXPECT_EQ(reader.header().xdelta, 0.25f);
-  EXPECT_EQ(reader.header().ydelta, 0.25f);
+  EXPECT_EQ(reader.header().xorigin.value(), -82.125);
+  EXPECT_EQ(reader.header().yorigin.value(), 42.125);
+  EXPECT_EQ(reader.header().xdelta.value(), 0.25);
+  EXPECT_EQ(reader.header().ydelta.value(), 0.25);
 }
 
 // ERA5-Land's tp is a running total from 00 UTC: the 01 UTC step holds its own hour, the

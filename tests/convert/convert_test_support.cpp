@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 #include "support/test_support.hpp"
 
 namespace vrenk::test {
@@ -29,14 +29,10 @@ std::string convert_command(const std::string& args) {
 }
 
 std::vector<ReadFrame> read_all_frames(const std::filesystem::path& r2c) {
-  R2cReader reader(r2c.string());
+  r2c::Reader reader = r2c::Reader::open(r2c.string());
   std::vector<ReadFrame> frames;
-  if (reader.count_frames().frames == 0) return frames;
-  while (reader.has_next()) {
-    const R2cFrame read = reader.next();
-    frames.push_back(
-        ReadFrame{read.stamp, std::vector<float>(read.values->cells().begin(), read.values->cells().end())});
-  }
+  while (const auto read = reader.next())
+    frames.push_back(ReadFrame{read->stamp, std::vector<float>(read->values.begin(), read->values.end())});
   return frames;
 }
 

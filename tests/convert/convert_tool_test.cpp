@@ -425,11 +425,34 @@ TEST(convert_tool, r2c_inputs_refused) {
   dir.write("bad.r2c", bad_row);
   result = run_command(dir.path(), convert_command("bad.r2c out.nc"));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "vrenk_convert: bad.r2c: the r2c reader stopped:");
   // The place comes from the reader's error itself: the file's line, the row and its value.
-  EXPECT_TRUE(has_line(result.err, "ERROR: row 2 of frame 1 of bad.r2c cannot be read:")) << result.err;
-  EXPECT_TRUE(has_line(result.err, "value 2 of the row, 'x' on line 15 of the file, is not a number")) << result.err;
+  EXPECT_EQ(result.err, "vrenk_convert: bad.r2c, line 15: row 2 of frame 1, value 2, 'x', is not a number\n");
   EXPECT_FALSE(fs::exists(dir / "out.nc"));
+
+  // A bad header is told in the r2c library's words: the file, the line, what is wrong.
+  const std::string header_end = ":endHeader\n";
+  const std::string frames = std::string(utm_r2c).substr(std::string(utm_r2c).find(header_end));
+  struct HeaderCase {
+    std::string from, to;  // the header text replaced
+    std::string err;
+  };
+  const HeaderCase header_cases[] = {
+      {":xCount 3\n", ":xCount\n", "badhdr.r2c, line 8: ':xCount' has no value"},
+      {":xCount 3\n", ":xCount abc\n", "badhdr.r2c, line 8: ':xCount' has 'abc', not a whole number"},
+      {":FileType r2c  ASCII", ":FileType tb0  ASCII",
+       "badhdr.r2c, line 1: ':FileType' names the type 'tb0', not 'r2c'"},
+      {frames, "", "badhdr.r2c ends inside its header, at line 12"},
+  };
+  for (const HeaderCase& c : header_cases) {
+    SCOPED_TRACE(c.err);
+    std::string text = utm_r2c;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    dir.write("badhdr.r2c", text);
+    result = run_command(dir.path(), convert_command("badhdr.r2c out.nc"));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "vrenk_convert: " + c.err + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out.nc"));
+  }
 
   result = run_command(dir.path(), convert_command("missing.r2c out.nc"));
   EXPECT_EQ(result.exit_status, 1);

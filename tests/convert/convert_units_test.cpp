@@ -168,28 +168,29 @@ TEST(grid_axis, descending_single_and_irregular_axes) {
 }
 
 TEST(value_layout_choice, narrowest_exact_layout_first) {
+  using r2c::Layout;
   struct Case {
     std::vector<float> values;
-    std::int32_t format_no;
+    Layout layout;
     bool exact;
   };
   const Case cases[] = {
-      {{0.0f, 1.25f, 12.5f, 999.99f}, 9, true},  // vrenk's own 2 decimals in 6 columns
-      {{0.0f, 1000.0f}, 12, true},               // does not fit 6 columns: 8
-      {{-99.99f}, 9, true},
-      {{-100.0f}, 12, true},
-      {{0.125f, 3.5f}, 11, true},  // 3 decimals
-      {{0.1234f}, 4, true},
-      {{0.123456f}, 6, true},
-      {{0.1234567f}, 6, false},           // no layout holds it exactly: the most precise
-      {{0.1234567f, 500.0f}, 11, false},  // ... that holds every value
-      {{1.0e9f}, 7, false},               // beyond every fixed layout
+      {{0.0f, 1.25f, 12.5f, 999.99f}, Layout::fixed(6, 2), true},  // vrenk's own 2 decimals in 6 columns
+      {{0.0f, 1000.0f}, Layout::fixed(8, 2), true},                // does not fit 6 columns: 8
+      {{-99.99f}, Layout::fixed(6, 2), true},
+      {{-100.0f}, Layout::fixed(8, 2), true},
+      {{0.125f, 3.5f}, Layout::fixed(8, 3), true},  // 3 decimals
+      {{0.1234f}, Layout::fixed(7, 4), true},
+      {{0.123456f}, Layout::fixed(9, 6), true},
+      {{0.1234567f}, Layout::fixed(9, 6), false},          // no layout holds it exactly: the most precise
+      {{0.1234567f, 500.0f}, Layout::fixed(8, 3), false},  // ... that holds every value
+      {{1.0e9f}, Layout::exponent(12, 6), false},          // beyond every fixed layout
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.values));
     ValueLayoutChoice choice;
     for (const float v : c.values) choice.add(v);
-    EXPECT_EQ(choice.format_no(), c.format_no);
+    EXPECT_TRUE(choice.layout() == c.layout);
     EXPECT_EQ(choice.exact(), c.exact);
   }
 }
@@ -223,7 +224,7 @@ TEST(value_layout_choice, a_frame_at_once_chooses_as_its_values_one_by_one) {
       at_once.add(frame.data(), frame.size());
       for (const float v : frame)
         if (v != 0.0f) one_by_one.add(v);
-      ASSERT_EQ(at_once.format_no(), one_by_one.format_no());
+      ASSERT_TRUE(at_once.layout() == one_by_one.layout());
       ASSERT_EQ(at_once.describe(), one_by_one.describe());
     }
   }

@@ -26,17 +26,10 @@ TEST(frame_hours, julian_day_and_hour_numbers) {
 
   const std::int64_t ref_day = julian_day(2018, 1, 1);
   struct Hour {
-    FrameHeader frame;
+    FrameStamp frame;
     std::int64_t expected;
   };
-  const auto at = [](int y, int m, int d, int h) {
-    FrameHeader f;
-    f.year = y;
-    f.month = m;
-    f.day = d;
-    f.hour = h;
-    return f;
-  };
+  const auto at = [](int y, int m, int d, int h) { return FrameStamp{y, m, d, h}; };
   const Hour hours[] = {
       {at(2018, 1, 1, 12), 1}, {at(2018, 1, 2, 12), 25},    {at(2018, 1, 3, 12), 49},   {at(2018, 1, 1, 13), 2},
       {at(2018, 1, 1, 11), 0}, {at(2017, 12, 31, 12), -23}, {at(2018, 3, 1, 12), 1417},

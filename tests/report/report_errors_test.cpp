@@ -98,6 +98,16 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
        "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
        "stopped?)\n",
        {"missing:0:", "missing:0:", "missing:0:", "ok:0:0"}},
+      // Cut after the keyword of the line after ":yCount": the reader says where, in its own
+      // words, not in vrenk's stop lines.
+      {"cut_inside_a_header_line",
+       ":yCount",
+       7,
+       "vrenk_report: event 1: the output cannot be read after frame 0: radcl/merged_met.r2c, line 28: ':xDelta' "
+       "has no value\n"
+       "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
+       "stopped?)\n",
+       {"missing:0:", "missing:0:", "missing:0:", "ok:0:0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -89,15 +89,15 @@ CdoGrid pdl_grid(const std::string& path) {
 
 CdoGrid r2c_grid(const std::string& path) {
   const R2cFrameReader reader(path);
-  const R2cHeader& h = reader.header();
+  const r2c::Header& h = reader.header();
   return {path,
           h.projection,
           h.ellipsoid,
           h.zone,
-          h.exact.xorigin,  // the header's own digits
-          h.exact.yorigin,
-          h.exact.xdelta,
-          h.exact.ydelta,
+          h.xorigin.value(),  // the header's own digits
+          h.yorigin.value(),
+          h.xdelta.value(),
+          h.ydelta.value(),
           h.xcount,
           h.ycount};
 }

@@ -138,11 +138,13 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-void set_geometry(const NetcdfGrid& grid, R2cHeaderFields& header) {
-  header.xorigin = grid.x.origin;
-  header.yorigin = grid.y.origin;
-  header.xdelta = grid.x.delta;
-  header.ydelta = grid.y.delta;
+void set_geometry(const NetcdfGrid& grid, r2c::Header& header) {
+  // The grid as the product's coordinates give it, with the digits that give back their
+  // doubles: 6 decimals would put the far cells of a fine grid off by parts of a cell.
+  header.xorigin = r2c::Number(grid.x.origin);
+  header.yorigin = r2c::Number(grid.y.origin);
+  header.xdelta = r2c::Number(grid.x.delta);
+  header.ydelta = r2c::Number(grid.y.delta);
   header.xcount = static_cast<std::int32_t>(grid.cols);
   header.ycount = static_cast<std::int32_t>(grid.rows);
 }
@@ -322,7 +324,7 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
     return true;
   };
 
-  R2cHeaderFields header;
+  r2c::Header header;
   const NetcdfGroup& g = grid.group;
   header.writtenby = g.text_attribute(grid.var, "r2c_writtenby").value_or("vrenk_convert");
   header.name = g.text_attribute(grid.var, "r2c_name").value_or(grid.name.substr(grid.name.rfind('/') + 1));
@@ -331,7 +333,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   header.zone = grid.zone;
   header.sourcefile = std::filesystem::path(inputs.front().path).filename().string();
   if (const auto v = g.number_attribute(grid.var, "r2c_unitconversion"); v.size() == 1)
-    header.unitconversion = static_cast<float>(v[0]);
+    header.unitconversion = r2c::Number::fixed(static_cast<float>(v[0]), 6);
+  header.attributes = {{"Class", 1}};
   set_geometry(grid, header);
 
   // Without --accumulated, hourly values that look like running totals are refused.
@@ -360,8 +363,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
   // Enough frames in hand that the threads rarely wait for each other, within a few MB.
   const std::size_t slots = std::clamp<std::size_t>((std::size_t{4} << 20) / (cells * sizeof(float) + 1), 2, 16);
   for (bool complete = false; !complete;) {
-    const std::int32_t format_no = layout.format_no();
-    R2cFrameWriter writer(output_path, header);
+    const r2c::Layout pass_layout = layout.layout();
+    R2cFrameWriter writer(output_path, header, pass_layout);
     running_layout = layout;  // before the reading thread starts
     std::fill(missing_before.begin(), missing_before.end(), 0);
     FrameReadAhead frames(read_frame, plan.frames.size(), cells, slots);
@@ -392,8 +395,8 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
         if (check->done() && check->looks_accumulated()) refuse_totals(*check);
       }
       layout = frame.layout;
-      complete = layout.format_no() == format_no;
-      if (complete) writer.write(*stamp_of(frame.stamp), frame.values.data(), format_no);
+      complete = layout.layout() == pass_layout;
+      if (complete) writer.write(*stamp_of(frame.stamp), frame.values.data());
     }
     bar.finish();
     if (check && check->looks_accumulated()) refuse_totals(*check);

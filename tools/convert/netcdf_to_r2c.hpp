@@ -16,6 +16,6 @@ std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& outp
 
 /// The geometry of the r2c header of a grid: the lower-left corner and the cell size as
 /// the coordinates give them, in 64 bits.
-void set_geometry(const NetcdfGrid& grid, R2cHeaderFields& header);
+void set_geometry(const NetcdfGrid& grid, r2c::Header& header);
 
 }  // namespace vrenk::convert

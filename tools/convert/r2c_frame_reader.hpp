@@ -1,12 +1,11 @@
 #pragma once
 // Every frame of one r2c file, in file order, through the r2c library: the header, then one
-// frame at a time with its stamp. A fault of the file becomes a ConvertError naming the
-// file, the line and the text.
+// frame at a time with its stamp. A fault of the file becomes a ConvertError in the
+// library's words: the file, the line and what is wrong.
 #include <cstdint>
 #include <string>
 
-#include "r2c/r2c_error.hpp"
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 
 namespace vrenk::convert {
 
@@ -15,8 +14,8 @@ class R2cFrameReader {
   /// Opens the file and reads its header and frame count; throws ConvertError.
   explicit R2cFrameReader(const std::string& path);
 
-  const R2cHeader& header() const { return reader_.header(); }
-  std::int32_t frame_count() const { return header().frame_count; }
+  const r2c::Header& header() const { return reader_.header(); }
+  std::int64_t frame_count() const { return frame_count_; }
 
   /// The next frame, its values rows x columns (row 1 first) valid until the next call;
   /// none when every frame has been read.
@@ -28,10 +27,8 @@ class R2cFrameReader {
   Frame next();
 
  private:
-  R2cReader reader_;
+  r2c::Reader reader_;
+  std::int64_t frame_count_ = 0;
 };
-
-/// The converter's message for a fault of an r2c file.
-std::string r2c_message(const r2c_error& error);
 
 }  // namespace vrenk::convert

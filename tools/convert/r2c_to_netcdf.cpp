@@ -91,7 +91,7 @@ std::string hours_since(const FrameStamp& s) {
 
 std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& output_path, bool progress) {
   R2cFrameReader reader(options.input);
-  const R2cHeader& h = reader.header();
+  const r2c::Header& h = reader.header();
   const std::string projection = lower(h.projection);
   const bool utm = projection == "utm";
   if (!utm && projection != "latlong")
@@ -100,9 +100,9 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   if (h.xcount < 1 || h.ycount < 1)
     throw ConvertError(options.input + ": grid of " + std::to_string(h.xcount) + " x " + std::to_string(h.ycount) +
                        " cells: expected :xCount and :yCount of at least 1");
-  if (!(h.xdelta > 0) || !(h.ydelta > 0))
-    throw ConvertError(options.input + ": cell size " + std::to_string(h.xdelta) + " x " + std::to_string(h.ydelta) +
-                       ": expected :xDelta and :yDelta above 0");
+  if (!(h.xdelta.single() > 0) || !(h.ydelta.single() > 0))
+    throw ConvertError(options.input + ": cell size " + std::to_string(h.xdelta.single()) + " x " +
+                       std::to_string(h.ydelta.single()) + ": expected :xDelta and :yDelta above 0");
   if (utm && (h.zone < 1 || h.zone > 60))
     throw ConvertError(options.input + ": UTM zone " + std::to_string(h.zone) + ": expected a :Zone from 1 to 60");
 
@@ -163,8 +163,8 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   nc.put_text(data, "r2c_projection", h.projection);
   nc.put_text(data, "r2c_ellipsoid", h.ellipsoid);
   nc.put_int(data, "r2c_zone", h.zone);
-  nc.put_float(data, "r2c_unitconversion", h.unitconversion);
-  nc.put_float(data, "r2c_angle", h.angle);
+  nc.put_float(data, "r2c_unitconversion", h.unitconversion ? h.unitconversion->single() : 1.0f);
+  nc.put_float(data, "r2c_angle", h.angle.single());
   nc.put_text(data, "r2c_application", h.application);
   nc.put_text(data, "r2c_writtenby", h.writtenby);
   nc.put_text(data, "r2c_creationdate", h.creationdate);
@@ -172,7 +172,7 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
   nc.put_text(data, "r2c_version", h.version);
   nc.put_text(data, "r2c_surveydate", h.surveydate);
   nc.put_text(data, "r2c_surveytime", h.surveytime);
-  for (const R2cAttribute& a : h.attributes) nc.put_text(data, "r2c_attribute_" + std::to_string(a.number), a.name);
+  for (const r2c::Attribute& a : h.attributes) nc.put_text(data, "r2c_attribute_" + std::to_string(a.number), a.name);
 
   nc.put_text(NC_GLOBAL, "Conventions", "CF-1.8");
   nc.put_text(NC_GLOBAL, "title", h.name);
@@ -183,7 +183,9 @@ std::string r2c_to_netcdf(const ConvertOptions& options, const std::string& outp
 
   nc.check(nc_enddef(id), "writing the definitions");
   // Centres and bounds from the header's own digits, not from their 32-bit values.
-  const R2cHeader::Exact& e = h.exact;
+  const struct {
+    double xorigin, yorigin, xdelta, ydelta;
+  } e{h.xorigin.value(), h.yorigin.value(), h.xdelta.value(), h.ydelta.value()};
   nc.check(nc_put_var_double(id, y.var, cell_centres(e.yorigin, e.ydelta, h.ycount).data()),
            "writing the y coordinate");
   nc.check(nc_put_var_double(id, y.bounds, cell_bounds(e.yorigin, e.ydelta, h.ycount).data()), "writing bounds");

@@ -8,17 +8,19 @@
 
 namespace vrenk::convert {
 
-namespace {
-
 struct FixedLayout {
-  std::int32_t format_no;
   int width;
   int decimals;
+  r2c::Layout layout() const { return r2c::Layout::fixed(width, decimals); }
 };
 
-// The writer's fixed-point layouts worth writing precipitation with, by decimals, then width.
-constexpr FixedLayout layouts[] = {{9, 6, 2}, {12, 8, 2}, {11, 8, 3}, {4, 7, 4}, {5, 8, 5}, {6, 9, 6}};
-constexpr int exponent_format = 7;
+namespace {
+
+// The fixed-point layouts worth writing precipitation with, by decimals, then width: the
+// suite's fields of up to 9 columns.
+constexpr FixedLayout layouts[] = {{6, 2}, {8, 2}, {8, 3}, {7, 4}, {8, 5}, {9, 6}};
+// Where none holds every value: exponent notation with 6 digits, which holds any.
+constexpr r2c::Layout exponent_layout = r2c::Layout::exponent(12, 6);
 
 double power_of_ten(int decimals) {
   static constexpr double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
@@ -109,28 +111,29 @@ void ValueLayoutChoice::add(const float* values, std::size_t count) {
     if (values[i] != 0.0f) add(values[i]);  // zero, most values, is exact in every layout
 }
 
-std::int32_t ValueLayoutChoice::format_no() const {
+const FixedLayout* ValueLayoutChoice::fixed_layout() const {
   const auto holds = [&](const FixedLayout& layout) { return fits(largest_, layout) && fits(smallest_, layout); };
   for (const FixedLayout& layout : layouts)
-    if (layout.decimals >= decimals_needed_ && holds(layout)) return layout.format_no;
+    if (layout.decimals >= decimals_needed_ && holds(layout)) return &layout;
   for (auto it = std::rbegin(layouts); it != std::rend(layouts); ++it)
-    if (holds(*it)) return it->format_no;
-  return exponent_format;
+    if (holds(*it)) return &*it;
+  return nullptr;
+}
+
+r2c::Layout ValueLayoutChoice::layout() const {
+  const FixedLayout* fixed = fixed_layout();
+  return fixed != nullptr ? fixed->layout() : exponent_layout;
 }
 
 bool ValueLayoutChoice::exact() const {
-  const std::int32_t chosen = format_no();
-  for (const FixedLayout& layout : layouts)
-    if (layout.format_no == chosen) return layout.decimals >= decimals_needed_;
-  return false;
+  const FixedLayout* fixed = fixed_layout();
+  return fixed != nullptr && fixed->decimals >= decimals_needed_;
 }
 
 std::string ValueLayoutChoice::describe() const {
-  const std::int32_t chosen = format_no();
-  for (const FixedLayout& layout : layouts)
-    if (layout.format_no == chosen)
-      return std::to_string(layout.decimals) + " decimals in " + std::to_string(layout.width) + " columns" +
-             (exact() ? "" : " (rounded)");
+  if (const FixedLayout* fixed = fixed_layout())
+    return std::to_string(fixed->decimals) + " decimals in " + std::to_string(fixed->width) + " columns" +
+           (exact() ? "" : " (rounded)");
   return "exponent notation (rounded)";
 }
 

@@ -31,13 +31,13 @@ struct Overlap {
   std::size_t cols = 0;
 };
 
-Overlap overlap(const GridArray& frame, std::int32_t rows, std::int32_t cols) {
-  return {std::min(rows, std::max(frame.rows(), 0)),
-          std::min(static_cast<std::size_t>(cols), static_cast<std::size_t>(std::max(frame.cols(), 0)))};
+Overlap overlap(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols) {
+  return {std::min(rows, std::max(frame.rows, 0)),
+          std::min(static_cast<std::size_t>(cols), static_cast<std::size_t>(std::max(frame.cols, 0)))};
 }
 
 // target = the frame on the run's grid.
-void copy_frame(const GridArray& frame, std::int32_t rows, std::int32_t cols, float* target) {
+void copy_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols, float* target) {
   const auto width = static_cast<std::size_t>(cols);
   const Overlap o = overlap(frame, rows, cols);
   for (std::int32_t row = 1; row <= rows; ++row) {
@@ -49,7 +49,7 @@ void copy_frame(const GridArray& frame, std::int32_t rows, std::int32_t cols, fl
 }
 
 // sum += the frame, and peak = the larger of the two, cell by cell.
-void add_frame(const GridArray& frame, std::int32_t rows, std::int32_t cols, float* __restrict sum,
+void add_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols, float* __restrict sum,
                float* __restrict peak) {
   const auto width = static_cast<std::size_t>(cols);
   const Overlap o = overlap(frame, rows, cols);
@@ -66,17 +66,17 @@ void add_frame(const GridArray& frame, std::int32_t rows, std::int32_t cols, flo
 
 // An output frame into the day's output sum: a field of asterisks (NaN) adds nothing and
 // marks its cell, whose day sum is then unknown.
-void add_output_frame(const R2cFrame& frame, std::int32_t rows, std::int32_t cols, DayGrids& grids,
+void add_output_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols, DayGrids& grids,
                       float* __restrict peak) {
   if (frame.asterisks.count == 0) {
-    add_frame(*frame.values, rows, cols, grids.output_sum.data(), peak);
+    add_frame(frame, rows, cols, grids.output_sum.data(), peak);
     return;
   }
   grids.output_asterisks += frame.asterisks.count;
   const auto width = static_cast<std::size_t>(cols);
-  const Overlap o = overlap(*frame.values, rows, cols);
+  const Overlap o = overlap(frame, rows, cols);
   for (std::int32_t row = 1; row <= o.rows; ++row) {
-    const float* in = frame.values->row(row);
+    const float* in = frame.row(row);
     const std::size_t base = static_cast<std::size_t>(row - 1) * width;
     for (std::size_t c = 0; c < o.cols; ++c) {
       if (std::isnan(in[c])) {
@@ -119,7 +119,7 @@ template <typename Read>
 void reading_may_stop(MergeReading& reading, std::int32_t hour, Read read) {
   try {
     read();
-  } catch (const r2c_error& e) {
+  } catch (const input_fault& e) {
     note_stop(reading, hour, fault_account(e), e.lines());
   } catch (const file_error& e) {
     note_stop(reading, hour, e.path + ": " + e.what(), {"ERROR: the file " + e.path + " cannot be read: " + e.what()});
@@ -191,12 +191,12 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
     if (!reading.stop.stopped)
       reading_may_stop(reading, jz, [&] {
         if (const FrameRead daily = read_daily_frame(reading, jz)) {
-          copy_frame(*daily.values, rows, cols, grids.daily.data());
+          copy_frame(*daily, rows, cols, grids.daily.data());
           ++grids.daily_frames;
         }
         const FrameRead hourly = read_hourly_frame(reading, jz);
         if (!hourly) return;
-        add_frame(*hourly.values, rows, cols, grids.hourly_sum.data(), cells.hourly_peak.data());
+        add_frame(*hourly, rows, cols, grids.hourly_sum.data(), cells.hourly_peak.data());
         ++grids.hourly_frames;
         if (hourly_first == 0) hourly_first = reading.hourly.frames_read;
         // The chosen cell's hyetograph shows the day of its largest hourly value.
@@ -205,7 +205,7 @@ void walk_event(MergeReading& reading, SeasonReport& report, DayGrids& grids, st
         // stamped with the stamp of the hourly frame it was made from (a frame without a
         // value above 0 not at all). Taking each as its hourly frame is read keeps the
         // output's reader working beside the inputs' instead of after them.
-        if (const R2cFrame* output = read_output_frame(reading, hourly.stamp)) {
+        if (const r2c::Frame* output = read_output_frame(reading, hourly->stamp)) {
           add_output_frame(*output, rows, cols, grids, cells.output_peak.data());
           ++grids.output_frames;
           if (output_first == 0) output_first = reading.merged.frames_read;

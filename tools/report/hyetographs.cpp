@@ -7,11 +7,8 @@
 #include <map>
 #include <string>
 
-#include "common/fatal.hpp"
 #include "common/file_paths.hpp"
-#include "common/line_reader.hpp"
-#include "r2c/frame_line.hpp"
-#include "r2c/frame_rows.hpp"
+#include "r2c/r2c.hpp"
 #include "text_format.hpp"
 
 namespace vrenk::report {
@@ -24,36 +21,35 @@ struct Need {
   std::size_t hour = 0;  // for the hourly input: the hour's index; the output matches by stamp
 };
 
-// Reads the frames numbered in `needs` (in file order, from 1) and hands each to `take`.
+// Reads the frames numbered in `needs` (in file order, from 1) and hands each to `take`; the
+// frames between are passed over without their values being read.
 template <typename Take>
 void read_frames(const std::string& name, std::int32_t rows, std::int32_t cols,
                  const std::multimap<std::int64_t, Need>& needs, Take take) {
   if (needs.empty() || rows <= 0 || cols <= 0) return;
-  LineReader reader;
-  int error_code = 0;
-  if (!reader.open(native_path(name), error_code)) throw file_error(name, std::strerror(error_code));
-  GridArray grid;
-  grid.create(rows, cols);
-  std::string line, keyword, value;
-  std::int64_t number = 0;
-  const std::int64_t last = needs.rbegin()->first;
-  while (number < last && next_frame_line(reader, line, keyword, value)) {
-    ++number;
-    const auto [from, to] = needs.equal_range(number);
-    if (from == to) continue;
-    FrameHeader frame;
-    parse_frame_line(value, frame, LineSource{name, line, 0});
-    AsteriskFields asterisks;
-    if (read_frame_rows(reader, grid, rows, cols, &asterisks)) return;  // the first pass told of it
-    for (auto it = from; it != to; ++it) take(it->second, frame.stamp(), grid);
+  r2c::ReadOptions options;
+  options.name = name;
+  options.threads = false;  // a few frames here and there: nothing to read ahead
+  options.asterisks_as_nan = true;
+  r2c::Reader reader = r2c::Reader::open(native_path(name), options);
+  try {
+    for (auto it = needs.begin(); it != needs.end();) {
+      const std::int64_t number = it->first;
+      reader.seek(number);
+      const std::optional<r2c::Frame> frame = reader.next();
+      if (!frame) return;
+      for (; it != needs.end() && it->first == number; ++it) take(it->second, frame->stamp, *frame);
+    }
+  } catch (const r2c::error&) {
+    // A frame that cannot be read ends the hours drawn from the file: the first pass told of it.
   }
 }
 
-float value_at(const GridArray& grid, std::size_t cell, std::int32_t run_cols) {
+float value_at(const r2c::Frame& frame, std::size_t cell, std::int32_t run_cols) {
   const auto row = static_cast<std::int32_t>(cell / static_cast<std::size_t>(run_cols)) + 1;
   const auto col = static_cast<std::int32_t>(cell % static_cast<std::size_t>(run_cols)) + 1;
-  if (row > grid.rows() || col > grid.cols()) return 0.0f;  // beyond the file's grid: 0, as the merge reads it
-  return grid.row(row)[col - 1];
+  if (row > frame.rows || col > frame.cols) return 0.0f;  // beyond the file's grid: 0, as the merge reads it
+  return frame.row(row)[col - 1];
 }
 
 std::string cell_text(const SeasonReport& report, std::size_t cell) {
@@ -109,13 +105,13 @@ void read_hyetographs(SeasonReport& report) {
       }
     }
     read_frames(e.hourly.name, e.hourly.rows, e.hourly.cols, hourly_needs,
-                [&](const Need& need, const FrameStamp& stamp, const GridArray& grid) {
+                [&](const Need& need, const FrameStamp& stamp, const r2c::Frame& grid) {
                   Hyetograph& h = report.hyetographs[need.hyetograph];
                   h.hours[need.hour].stamp = stamp;
                   h.hours[need.hour].hourly = value_at(grid, h.cell, report.cols);
                 });
     read_frames(e.merged.read_name, e.merged.rows, e.merged.cols, output_needs,
-                [&](const Need& need, const FrameStamp& stamp, const GridArray& grid) {
+                [&](const Need& need, const FrameStamp& stamp, const r2c::Frame& grid) {
                   Hyetograph& h = report.hyetographs[need.hyetograph];
                   for (HyetographHour& hour : h.hours)
                     if (hour.stamp == stamp && !hour.has_output) {

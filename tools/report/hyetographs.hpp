@@ -3,12 +3,12 @@
 // ratio and removed rain, the cell given with --cell, else the wettest cell-day): the
 // hourly input and the merged output at the cell, hour by hour. The first pass over the
 // files found the cell-days and the numbers of their frames; this pass reads those frames
-// only, passing over the others line by line without taking their values apart.
+// only, seeking past the others without taking their values apart.
 #include "season_report.hpp"
 
 namespace vrenk::report {
 
-/// Fills `report.hyetographs`. Throws `r2c_error` or `file_error` when a file cannot be
+/// Fills `report.hyetographs`. Throws `r2c::error` or `file_error` when a file cannot be
 /// read again.
 void read_hyetographs(SeasonReport& report);
 

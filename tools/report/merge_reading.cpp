@@ -33,7 +33,7 @@ void note_warnings(MergeReading& reading, const R2cUnit& unit, const std::string
 
 std::int64_t stamp_hours(const FrameStamp& s) { return 24 * julian_day(s.year, s.month, s.day) + s.hour; }
 
-void note_frame_read(FileTally& tally, const FrameRead& read, std::int64_t frame_number) {
+void note_frame_read(FileTally& tally, const r2c::Frame& read, std::int64_t frame_number) {
   if (!tally.any_read) {
     tally.first_stamp = read.stamp;
     tally.any_read = true;
@@ -41,7 +41,7 @@ void note_frame_read(FileTally& tally, const FrameRead& read, std::int64_t frame
     ++tally.stamp_hour_changes;
   }
   tally.last_stamp = read.stamp;
-  tally.negative.scan(*read.values, frame_number, read.stamp);
+  tally.negative.scan(read, frame_number, read.stamp);
 }
 
 FrameRead read_input_frame(MergeReading& reading, std::int32_t unit, FileTally& tally, const char* role,
@@ -50,7 +50,7 @@ FrameRead read_input_frame(MergeReading& reading, std::int32_t unit, FileTally& 
   const FrameRead read = unit == kDailyUnit ? due_daily_frame(reading.run, reading.inputs, hour)
                                             : due_hourly_frame(reading.run, reading.inputs, hour);
   tally.frames_read = reading.inputs.units[static_cast<std::size_t>(unit)].frames_read;
-  if (read) note_frame_read(tally, read, tally.frames_read);
+  if (read) note_frame_read(tally, *read, tally.frames_read);
   return read;
 }
 
@@ -108,10 +108,9 @@ bool is_missing_code(float value) {
   return true;
 }
 
-void NegativeValues::scan(const GridArray& frame, std::int64_t frame_number, const FrameStamp& stamp) {
-  const ZeroedFloats& cells = frame.cells();
-  const std::size_t used =
-      static_cast<std::size_t>(std::max(frame.rows(), 0)) * static_cast<std::size_t>(std::max(frame.cols(), 0));
+void NegativeValues::scan(const r2c::Frame& frame, std::int64_t frame_number, const FrameStamp& stamp) {
+  const std::span<const float> cells = frame.values;
+  const std::size_t used = cells.size();
   bool any = false;
   for (std::size_t i = 0; i < used && i < cells.size(); ++i) any |= !(cells[i] >= 0.0f);
   if (!any) return;
@@ -121,8 +120,8 @@ void NegativeValues::scan(const GridArray& frame, std::int64_t frame_number, con
     if (count == 0) {
       first_frame = frame_number;
       first_stamp = stamp;
-      first_row = static_cast<std::int32_t>(i / static_cast<std::size_t>(frame.cols())) + 1;
-      first_col = static_cast<std::int32_t>(i % static_cast<std::size_t>(frame.cols())) + 1;
+      first_row = static_cast<std::int32_t>(i / static_cast<std::size_t>(frame.cols)) + 1;
+      first_col = static_cast<std::int32_t>(i % static_cast<std::size_t>(frame.cols)) + 1;
       first_value = v;
       smallest = v;
     }
@@ -138,19 +137,7 @@ std::string lines_of_current_call(MergeReading& reading) {
   return mark < text.size() ? text.substr(mark) : std::string();
 }
 
-std::string fault_account(const r2c_error& e) {
-  const std::string line = e.line_number() > 0 ? ", line " + std::to_string(e.line_number()) : std::string();
-  if (e.code() == r2c_error::kind::bad_row) {
-    const std::string place = "row " + std::to_string(e.row()) + " of frame " + std::to_string(e.frame()) + ", value " +
-                              std::to_string(e.value());
-    if (e.line_number() == 0 || e.text().empty())
-      return e.file() + ": the file ends inside " + place + " (frame " + std::to_string(e.frame()) + " is cut short)";
-    return e.file() + line + ": " + place + ", '" + e.text() + "', is not a number";
-  }
-  std::string text = e.file() + line + ":";
-  for (const std::string& l : e.lines()) text += " " + l;
-  return text;
-}
+std::string fault_account(const r2c::error& e) { return e.what(); }
 
 void open_event_files(MergeReading& reading) {
   Run& run = reading.run;
@@ -164,7 +151,7 @@ void open_event_files(MergeReading& reading) {
   begin_call(reading, "hourly input", reading.hourly.name);
   try {
     open_event_inputs(run, reading.inputs);
-  } catch (const r2c_error& e) {
+  } catch (const r2c::error& e) {
     if (e.file() == reading.daily.name) begin_call(reading, "daily input", reading.daily.name);
     throw;
   }
@@ -187,21 +174,21 @@ void open_event_files(MergeReading& reading) {
   if (!file_exists(merged.read_name)) return;
   note_older_than_inputs(reading);
   begin_call(reading, "merged output", merged.read_name);
-  R2cReadOptions options;
+  r2c::ReadOptions options;
   options.name = merged.read_name;
   options.asterisks_as_nan = true;
   // The output is read like the daily input: two frames ahead of the merge's day end at
   // most on a large grid, so that the frames read ahead stay a small part of the memory.
   options.read_ahead_bytes = std::uint64_t{8} << 20;
   try {
-    reading.output = std::make_unique<R2cReader>(native_path(merged.read_name), options);
-    merged.frames_in_file = reading.output->count_frames().frames;
-    merged.rows = std::max(reading.output->header().ycount, 0);
-    merged.cols = std::max(reading.output->header().xcount, 0);
-  } catch (const r2c_error& e) {
+    reading.output.emplace(r2c::Reader::open(native_path(merged.read_name), options));
+    merged.frames_in_file = reading.output->frame_count();
+    merged.rows = reading.output->header().rows();
+    merged.cols = reading.output->header().cols();
+  } catch (const r2c::error& e) {
     reading.output.reset();
     // A run stopped before its first frames were written leaves a header cut short.
-    if (e.code() == r2c_error::kind::header_ends) {
+    if (e.code() == r2c::error::kind::header_ends) {
       merged.state = OutputFileState::no_header;
       return;
     }
@@ -220,25 +207,26 @@ FrameRead read_hourly_frame(MergeReading& reading, std::int32_t hour) {
   return read_input_frame(reading, kHourlyUnit, reading.hourly, "hourly input", hour);
 }
 
-const R2cFrame* read_output_frame(MergeReading& reading, const FrameStamp& stamp) {
+const r2c::Frame* read_output_frame(MergeReading& reading, const FrameStamp& stamp) {
   OutputTally& merged = reading.merged;
-  if (!merged.has_frames_left() || !reading.output->has_next() || !(reading.output->waiting().stamp() == stamp))
-    return nullptr;
+  if (!merged.has_frames_left()) return nullptr;
+  const std::optional<r2c::FrameLine> upcoming = reading.output->upcoming();
+  if (!upcoming || !(upcoming->stamp == stamp)) return nullptr;
   begin_call(reading, "merged output", merged.read_name);
   try {
     // The output's frames come in the order of its stamps: the next one is due now.
-    reading.output_frame = reading.output->next();
-  } catch (const r2c_error& e) {
+    reading.output_frame = *reading.output->next();
+  } catch (const r2c::error& e) {
     // Only the file's last frame may be cut short (a run that was stopped while writing);
     // a bad frame before it is a damaged file.
     const bool last = merged.frames_read + 1 >= merged.frames_in_file;
     merged.state =
-        e.code() == r2c_error::kind::bad_row && last ? OutputFileState::truncated : OutputFileState::unreadable;
+        e.code() == r2c::error::kind::bad_row && last ? OutputFileState::truncated : OutputFileState::unreadable;
     if (merged.state == OutputFileState::unreadable) merged.fault = fault_account(e);
     return nullptr;
   }
   ++merged.frames_read;
-  const R2cFrame& frame = reading.output_frame;
+  const r2c::Frame& frame = reading.output_frame;
   if (!merged.any_read) merged.first_stamp = frame.stamp;
   merged.any_read = true;
   merged.last_stamp = frame.stamp;

@@ -2,18 +2,17 @@
 // How the report reads a merge: the two inputs of an event hour by hour through the
 // program's own schedule (the same files in the same order, the same hour numbering, the
 // same frames skipped), and the merged output frame by frame through the r2c library, each
-// output frame looked for by the stamp of the hourly frame it was made from. A fault of a
-// file comes as `r2c_error`.
+// output frame looked for by the stamp of the hourly frame it was made from. A fault of an
+// input comes as `input_fault`, one of the output as `r2c::error`.
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/run_state.hpp"
 #include "gridio/r2c_reader.hpp"
-#include "r2c/r2c_error.hpp"
-#include "r2c/r2c_reader.hpp"
+#include "r2c/r2c.hpp"
 
 namespace vrenk::report {
 
@@ -30,7 +29,7 @@ struct NegativeValues {
   float first_value = 0;
 
   /// Looks at every value of a frame of the file.
-  void scan(const GridArray& frame, std::int64_t frame_number, const FrameStamp& stamp);
+  void scan(const r2c::Frame& frame, std::int64_t frame_number, const FrameStamp& stamp);
 };
 
 /// Whether a value below 0 reads as a missing-value code: NaN, or nines only (-99, -999,
@@ -115,8 +114,8 @@ struct MergeReading {
   std::istringstream no_keyboard;   // a warning that waits for Enter goes on at once
   Run run;
   R2cReaderState inputs;
-  std::unique_ptr<R2cReader> output;
-  R2cFrame output_frame;  // the output frame read last
+  std::optional<r2c::Reader> output;
+  r2c::Frame output_frame;  // the output frame read last
   FileTally hourly, daily;
   OutputTally merged;
   std::string warnings;  // what the inputs' header reads warned about, one per line
@@ -143,13 +142,13 @@ FrameRead read_hourly_frame(MergeReading& reading, std::int32_t hour);
 /// The output's next frame when it carries `stamp`, else nothing. A file that ends inside
 /// its last frame becomes `truncated`, one with a bad frame before it `unreadable`.
 /// Fields of asterisks are read as NaN and counted.
-const R2cFrame* read_output_frame(MergeReading& reading, const FrameStamp& stamp);
+const r2c::Frame* read_output_frame(MergeReading& reading, const FrameStamp& stamp);
 
 /// After the event's last hour: why the inputs' frames that were not read were not.
 void note_unread_causes(MergeReading& reading, std::int32_t last_hour);
 
-/// The report's own account of an r2c file's fault: the file, the line, the place in the
-/// frame and the offending text.
-std::string fault_account(const r2c_error& e);
+/// The report's account of an r2c file's fault: the file, the line, the place in the frame
+/// and the offending text, in the r2c library's words.
+std::string fault_account(const r2c::error& e);
 
 }  // namespace vrenk::report

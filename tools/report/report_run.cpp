@@ -19,7 +19,7 @@
 #include "html_page.hpp"
 #include "hyetographs.hpp"
 #include "progress_bar.hpp"
-#include "r2c/r2c_error.hpp"
+#include "r2c/r2c.hpp"
 #include "report_files.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
@@ -68,9 +68,9 @@ DebugClock read_debug_clock(const std::string& path) {
   return clock;
 }
 
-// What stopped the reading of an r2c file: the file and its role, then the error's lines
-// (for an input, the lines vrenk writes on the same input).
-std::string reading_error(const MergeReading& reading, const r2c_error& e) {
+// What stopped the reading of an input: the file and its role, then the lines vrenk writes
+// on the same input.
+std::string reading_error(const MergeReading& reading, const input_fault& e) {
   std::string text = std::string("cannot read the ") + reading.role + " " + e.file() + " (event " +
                      std::to_string(reading.run.id) + "); the reader says:";
   for (const std::string& line : e.lines()) text += "\n" + line;
@@ -106,8 +106,11 @@ int run_report(const ReportOptions& options) {
                     std::to_string(reading.run.id) + "); the reader says:");
     std::fputs(lines_of_current_call(reading).c_str(), stderr);
     return 1;
-  } catch (const r2c_error& e) {
+  } catch (const input_fault& e) {
     say(stderr, reading_error(reading, e));
+    return 1;
+  } catch (const r2c::error& e) {
+    say(stderr, std::string("cannot read the ") + reading.role + ": " + e.what());
     return 1;
   } catch (const file_error& e) {
     say(stderr, "the file " + e.path + " cannot be read: " + e.what());

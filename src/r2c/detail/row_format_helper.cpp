@@ -1,6 +1,6 @@
-#include "r2c/row_format_helper.hpp"
+#include "r2c/detail/row_format_helper.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 void format_block(const RowBlock& block) {
   for (std::int32_t k = 0; k < block.rows; ++k) {
@@ -55,4 +55,4 @@ void RowFormatHelper::run() noexcept {
   }
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

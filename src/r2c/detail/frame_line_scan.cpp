@@ -1,12 +1,12 @@
-#include "r2c/frame_line_scan.hpp"
+#include "r2c/detail/frame_line_scan.hpp"
 
 #include <new>
 
 #include "common/fatal.hpp"
-#include "common/line_reader.hpp"
 #include "common/keyword_line.hpp"
+#include "common/line_reader.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 FrameLineScan::~FrameLineScan() {
   if (!thread_.joinable()) return;
@@ -63,4 +63,4 @@ void FrameLineScan::scan() noexcept {
   }
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

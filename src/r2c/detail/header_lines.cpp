@@ -1,4 +1,4 @@
-#include "r2c/r2c_writer_header.hpp"
+#include "r2c/detail/header_lines.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "common/number_format.hpp"
 #include "common/text.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 namespace {
 
@@ -19,10 +19,25 @@ constexpr std::size_t name_length = 40;
 constexpr std::size_t projection_length = 10;
 constexpr std::size_t ellipsoid_length = 10;
 constexpr std::size_t sourcefile_length = 30;
-constexpr std::size_t comment_length = 40;
 
 constexpr std::size_t label_width = 20;
 constexpr std::size_t text_line_width = 40;
+
+// Six decimals where they give the value back, as the suite writes its real values; else
+// the shortest fixed-point digits that do.
+std::string number_text(const Number& number) {
+  if (!number.text().empty()) return number.text();
+  const double value = number.value();
+  std::string six;
+  append_fixed(six, value, 16, 6);
+  const std::string_view digits = trim(six);
+  double back = 0;
+  const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), back);
+  if (parsed.ec == std::errc{} && back == value) return std::string(digits);
+  char shortest[400];
+  const auto result = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+  return std::string(shortest, static_cast<std::size_t>(result.ptr - shortest));
+}
 
 class HeaderLines {
  public:
@@ -49,36 +64,17 @@ class HeaderLines {
     emit(line);
   }
 
-  void real_value(std::string_view label, double value) {
-    std::string line = pad_right(label, label_width);
-    append_fixed(line, value, 16, 6);
-    emit(line);
+  /// A number with its own digits, right-aligned in 16 columns (wider when it needs more).
+  void number_value(std::string_view label, const Number& value) {
+    emit(pad_right(label, label_width) + pad_left(number_text(value), 16));
   }
 
-  /// With 6 decimals when they read back as the same double, as the suite writes them;
-  /// else the shortest fixed-point text that does, right-aligned in 16 columns (wider when
-  /// it needs more).
-  void exact_value(std::string_view label, double value) {
-    std::string six;
-    append_fixed(six, value, 16, 6);
-    double back = 0;
-    const std::string_view digits = trim(six);
-    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), back);
-    if (parsed.ec == std::errc{} && back == value) {
-      emit(pad_right(label, label_width) + six);
-      return;
-    }
-    char shortest[400];
-    const auto result = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
-    emit(pad_right(label, label_width) +
-         pad_left(std::string_view(shortest, static_cast<std::size_t>(result.ptr - shortest)), 16));
-  }
-
-  void geometry_value(std::string_view label, double value, bool exact) {
-    if (exact)
-      exact_value(label, value);
-    else
-      real_value(label, value);
+  /// A keyword line: the keyword in 20 columns (or one blank after a longer one), the value.
+  void keyword_value(const Keyword& keyword) {
+    std::string line = keyword.name;
+    line += keyword.name.size() < label_width ? std::string(label_width - keyword.name.size(), ' ') : " ";
+    line += keyword.value;
+    emit(trim_right(line));
   }
 
   void emit(std::string_view line) { file_.line(line); }
@@ -94,11 +90,14 @@ std::string creation_date_line(const std::tm& now) {
   return pad_right(":CreationDate", label_width) + stamp;
 }
 
-std::string attribute_line(std::int32_t k) {
+// ":AttributeName", the number in 5 columns, the name; a "Class" attribute as the suite
+// writes it, with its number again ("Class    1"), which a reader gives back as "Class".
+std::string attribute_line(const Attribute& attribute) {
   std::string line = ":AttributeName";
-  append_int(line, k, 5);
-  line += " Class";
-  append_int(line, k, 5);
+  append_int(line, attribute.number, 5);
+  line += ' ';
+  line += attribute.name;
+  if (attribute.name == "Class") append_int(line, attribute.number, 5);
   return line;
 }
 
@@ -109,13 +108,7 @@ bool projection_is(std::string_view projection, std::string_view name) {
 
 }  // namespace
 
-std::string comment_line(const R2cWriterHeader::Comment& comment) {
-  std::string line = pad_right(comment.text, comment_length);
-  append_fixed(line, static_cast<double>(comment.value), 16, 7);
-  return line;
-}
-
-void write_r2c_header(const R2cWriterHeader& h, OutputFile& file) {
+void write_header(const Header& h, const std::tm& created, OutputFile& file) {
   HeaderLines out(file);
 
   out.text(std::string(40, '#'));
@@ -127,7 +120,7 @@ void write_r2c_header(const R2cWriterHeader& h, OutputFile& file) {
   out.text(":Version                 2.1.23");
   out.text_value(":WrittenBy", h.writtenby, writtenby_length);
   out.integer_value(":Weight used", 0);
-  out.emit(creation_date_line(h.creation_time));
+  out.emit(creation_date_line(created));
   out.text("#");
   out.text("#" + std::string(39, '-'));
   out.text("#");
@@ -142,25 +135,26 @@ void write_r2c_header(const R2cWriterHeader& h, OutputFile& file) {
     out.integer_value(":Zone", h.zone);
   }
   out.text("#");
-  out.geometry_value(":xOrigin", h.xorigin, h.exact_geometry);
-  out.geometry_value(":yOrigin", h.yorigin, h.exact_geometry);
+  out.number_value(":xOrigin", h.xorigin);
+  out.number_value(":yOrigin", h.yorigin);
   out.text("#");
   out.text_value(":SourceFile", h.sourcefile, sourcefile_length);
   out.text("#");
-  for (std::int32_t k = 1; k <= h.classes; ++k) out.emit(attribute_line(k));
+  for (const Attribute& attribute : h.attributes) out.emit(attribute_line(attribute));
   out.text("#");
   out.integer_value(":xCount", h.xcount);
   out.integer_value(":yCount", h.ycount);
-  out.geometry_value(":xDelta", h.xdelta, h.exact_geometry);
-  out.geometry_value(":yDelta", h.ydelta, h.exact_geometry);
+  out.number_value(":xDelta", h.xdelta);
+  out.number_value(":yDelta", h.ydelta);
   out.text("#");
-  if (h.unitconversion != 0.0f) out.real_value(":UnitConversion", static_cast<double>(h.unitconversion));
+  if (h.unitconversion && h.unitconversion->value() != 0) out.number_value(":UnitConversion", *h.unitconversion);
+  for (const Keyword& keyword : h.keywords) out.keyword_value(keyword);
   if (!h.comments.empty()) {
     out.text("#");
-    for (const R2cWriterHeader::Comment& comment : h.comments) out.emit(comment_line(comment));
+    for (const Comment& comment : h.comments) out.emit(comment.line());
   }
   out.text("#");
   out.text(":endHeader");
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

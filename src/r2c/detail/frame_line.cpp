@@ -1,11 +1,11 @@
-#include "r2c/frame_line.hpp"
+#include "r2c/detail/frame_line.hpp"
 
 #include <string>
 
-#include "common/text.hpp"
 #include "common/keyword_line.hpp"
+#include "common/text.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool parse_frame_line(std::string_view value, FrameHeader& frame, const LineSour
   return parse_time_stamp(token, frame, source);
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

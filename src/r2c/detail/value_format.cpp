@@ -1,4 +1,4 @@
-#include "r2c/value_layout.hpp"
+#include "r2c/detail/value_format.hpp"
 
 #include <array>
 #include <charconv>
@@ -7,13 +7,13 @@
 
 #include "common/number_format.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 namespace {
 
 constexpr char digit(std::uint32_t d) { return static_cast<char>('0' + d); }
 
-// The code-9 field. v * 100 is exact in a double for every 32-bit v (24 + 7 bits), so
+// The field of 6 columns with 2 decimals. v * 100 is exact in a double for every 32-bit v (24 + 7 bits), so
 // rounding it to an integer, ties to even, is exactly how printf rounds the decimal
 // expansion of v to two decimals.
 inline void f6_2(float value, char* field) {
@@ -78,44 +78,12 @@ std::size_t row_f6_2(const float* values, std::size_t count, char* out, RowOverf
 
 }  // namespace
 
-ValueLayout value_layout(std::int32_t format_no) {
-  using N = ValueLayout::Notation;
-  switch (format_no) {
-    case 0:
-      return {N::fixed, 5, 0};
-    case 1:
-      return {N::fixed, 5, 1};
-    case 2:
-      return {N::fixed, 5, 2};
-    case 3:
-      return {N::fixed, 6, 3};
-    case 4:
-      return {N::fixed, 7, 4};
-    case 5:
-      return {N::fixed, 8, 5};
-    case 6:
-      return {N::fixed, 9, 6};
-    case 8:
-      return {N::exponent, 10, 3};
-    case 9:
-      return {N::fixed, 6, 2};
-    case 10:
-      return {N::fixed, 10, 0};
-    case 11:
-      return {N::fixed, 8, 3};
-    case 12:
-      return {N::fixed, 8, 2};
-    default:
-      return {N::exponent, 12, 6};  // 7 and every unknown code
-  }
+std::size_t row_text_size(const Layout& layout, std::size_t count) {
+  return count * static_cast<std::size_t>(layout.width() + 1) + count / values_per_line + 1;
 }
 
-std::size_t row_text_size(const ValueLayout& layout, std::size_t count) {
-  return count * static_cast<std::size_t>(layout.width + 1) + count / values_per_line + 1;
-}
-
-std::size_t row_text_length(const ValueLayout& layout, std::size_t count) {
-  return count * static_cast<std::size_t>(layout.width + 1) + (count > 0 ? (count - 1) / values_per_line : 0) + 1;
+std::size_t row_text_length(const Layout& layout, std::size_t count) {
+  return count * static_cast<std::size_t>(layout.width() + 1) + (count > 0 ? (count - 1) / values_per_line : 0) + 1;
 }
 
 void format_f6_2(float value, char* field) { f6_2(value, field); }
@@ -168,26 +136,25 @@ void format_exponent(float value, int width, int digits, char* field) {
   std::memcpy(field + (w - n), begin, n);
 }
 
-void format_value(float value, const ValueLayout& layout, char* field) {
-  if (layout.notation == ValueLayout::Notation::exponent) {
-    format_exponent(value, layout.width, layout.digits, field);
-  } else if (layout.width == 6 && layout.digits == 2) {
+void format_value(float value, const Layout& layout, char* field) {
+  if (layout.notation() == Layout::Notation::exponent) {
+    format_exponent(value, layout.width(), layout.digits(), field);
+  } else if (layout.width() == 6 && layout.digits() == 2) {
     f6_2(value, field);
   } else {
-    format_fixed(field, static_cast<double>(value), layout.width, layout.digits);
+    format_fixed(field, static_cast<double>(value), layout.width(), layout.digits());
   }
 }
 
-std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out) {
+std::size_t format_row(const float* values, std::size_t count, const Layout& layout, char* out) {
   RowOverflow ignored;
   return format_row(values, count, layout, out, ignored);
 }
 
-std::size_t format_row(const float* values, std::size_t count, const ValueLayout& layout, char* out,
-                       RowOverflow& overflow) {
-  if (layout.notation == ValueLayout::Notation::fixed && layout.width == 6 && layout.digits == 2)
+std::size_t format_row(const float* values, std::size_t count, const Layout& layout, char* out, RowOverflow& overflow) {
+  if (layout.notation() == Layout::Notation::fixed && layout.width() == 6 && layout.digits() == 2)
     return row_f6_2(values, count, out, overflow);
-  const auto width = static_cast<std::size_t>(layout.width);
+  const auto width = static_cast<std::size_t>(layout.width());
   char* p = out;
   std::size_t on_line = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -205,4 +172,4 @@ std::size_t format_row(const float* values, std::size_t count, const ValueLayout
   return static_cast<std::size_t>(p - out);
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

@@ -11,9 +11,9 @@
 #include <mutex>
 
 #include "common/worker_thread.hpp"
-#include "r2c/value_layout.hpp"
+#include "r2c/detail/value_format.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 /// Rows `first` .. `first + rows - 1` of a grid, formatted to fixed places: row `first + k`
 /// at `out + k * row_bytes`, with what did not fit in `overflow[k]`.
@@ -23,7 +23,7 @@ struct RowBlock {
   std::int32_t first = 1;
   std::int32_t rows = 0;
   std::size_t count = 0;  // values of each row
-  ValueLayout layout;
+  Layout layout = Layout::fixed(6, 2);
   char* out = nullptr;
   std::size_t row_bytes = 0;  // characters of each row, exactly
   RowOverflow* overflow = nullptr;
@@ -60,4 +60,4 @@ class RowFormatHelper {
   WorkerThread thread_;  // last: joined before the members it uses go
 };
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

@@ -1,4 +1,4 @@
-#include "r2c/frame_rows.hpp"
+#include "r2c/detail/frame_rows.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,10 @@
 #include <limits>
 #include <string_view>
 
-#include "common/number_parse.hpp"
 #include "common/keyword_line.hpp"
+#include "common/number_parse.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 namespace {
 
@@ -88,7 +88,7 @@ struct DryCellText {
 // A field of asterisks (a value that did not fit when it was written) at p: taken as NaN
 // and counted. False for any other text.
 [[gnu::noinline]] bool take_asterisks(const char*& p, const char* end, float* out, std::int32_t& col, std::int32_t row,
-                                      AsteriskFields& asterisks) {
+                                      Asterisks& asterisks) {
   const char* q = p;
   while (q != end && *q == '*') ++q;
   if (q == p || (q != end && !is_separator(*q))) return false;
@@ -124,7 +124,7 @@ namespace {
 }  // namespace
 
 RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols,
-                         AsteriskFields* asterisks) {
+                         Asterisks* asterisks) {
   const std::size_t width = static_cast<std::size_t>(grid.cols());
   std::string_view line;
   for (std::int32_t row = 1; row <= rows; ++row) {
@@ -164,4 +164,4 @@ bool next_frame_line(LineReader& reader, std::string& line, std::string& keyword
   return false;
 }
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

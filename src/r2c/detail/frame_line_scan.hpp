@@ -15,7 +15,7 @@
 
 #include "common/worker_thread.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 /// What the scan of a part of a file found.
 struct FrameLinesFound {
@@ -66,4 +66,4 @@ class FrameLineScan {
   WorkerThread thread_;  // last: joined before the members it uses go
 };
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail

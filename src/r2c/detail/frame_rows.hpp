@@ -5,8 +5,9 @@
 
 #include "common/grid_array.hpp"
 #include "common/line_reader.hpp"
+#include "r2c/r2c.hpp"
 
-namespace vrenk {
+namespace vrenk::r2c::detail {
 
 /// Where the rows of a frame could not be read.
 struct RowFault {
@@ -18,14 +19,6 @@ struct RowFault {
   explicit operator bool() const { return row != 0; }
 };
 
-/// Fields of asterisks met in a frame: values that did not fit their field when the file
-/// was written.
-struct AsteriskFields {
-  std::int64_t count = 0;
-  std::int32_t first_row = 0;    // where the first one is: its row, from 1
-  std::int64_t first_value = 0;  // ... and its value of the row, from 1
-};
-
 /// Reads `rows` rows of `cols` values into rows 1 .. `rows`, columns 1 .. `cols` of `grid`
 /// (which must be at least that large) and sets every other cell of `grid` to 0. Each row
 /// begins on a new line and may continue over further lines; values are separated by
@@ -34,7 +27,7 @@ struct AsteriskFields {
 /// the file), or no fault. With `asterisks`, a field of asterisks is read as NaN and counted
 /// there instead of being a fault.
 RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows, std::int32_t cols,
-                         AsteriskFields* asterisks = nullptr);
+                         Asterisks* asterisks = nullptr);
 
 /// Reads on to the next frame line after a frame's rows: a line that begins with ':' in its
 /// first column and whose first word is ":Frame" in any case. True with that line (cut to
@@ -42,4 +35,4 @@ RowFault read_frame_rows(LineReader& reader, GridArray& grid, std::int32_t rows,
 /// at the end of the file.
 bool next_frame_line(LineReader& reader, std::string& line, std::string& keyword, std::string& value);
 
-}  // namespace vrenk
+}  // namespace vrenk::r2c::detail
