@@ -221,7 +221,8 @@ class Reader {
   const Header& header() const;
 
   /// The ":Frame" lines of the file, wherever they stand (indented ones too, which `next`
-  /// never reaches).
+  /// never reaches). Counted when first asked (a fault of the count throws here); reading
+  /// does not change it, nor the header.
   std::int64_t frame_count() const;
   /// The last of them numbered 1, if any.
   std::optional<FrameLine> numbered_one() const;
@@ -240,11 +241,13 @@ class Reader {
 
   /// Hands the values of the frame `next` gave last over to the caller, without a copy: they
   /// are exchanged with `cells`, which must hold exactly as many (else std::invalid_argument),
-  /// and the reader fills the cells it was given with a later frame.
+  /// and the reader fills the cells it was given with a later frame. Without such a frame
+  /// (none given yet, or a `seek`/`skip` since) throws std::logic_error.
   void exchange_values(ZeroedFloats& cells);
 
-  /// Makes the frame buffers and starts reading ahead, so that a lack of memory or a grid
-  /// larger than its file is told now; `next` does it when it was not done.
+  /// Counts the frames, makes the frame buffers and starts reading ahead, so that a lack of
+  /// memory or a grid larger than its file is told now, also for a file without frames;
+  /// `next` does it when it was not done (and there is a frame to read).
   void prepare();
   /// Stops reading ahead and closes the file; `next` then gives the end.
   void close() noexcept;

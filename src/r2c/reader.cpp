@@ -135,6 +135,62 @@ void ReaderState::take_frame_line(std::uint64_t offset) {
   frame_line_error(offset);
 }
 
+// A line beginning with ':' met by the count: a ":Frame" line is counted, and the last one
+// numbered 1 noted.
+void ReaderState::count_line(std::string_view text, std::uint64_t offset) {
+  line_.assign(text.substr(0, line_capacity));
+  if (!parse_keyword_line(line_, keyword_line_) || keyword_line_.keyword != ":frame") return;
+  take_frame_line(offset);
+  if (frames_ == 0) first_offset_ = offset;
+  if (frame_.frame_number == 1) numbered_one_ = frame_.line();
+  ++frames_;
+}
+
+// Counts from the reader's position to `stop` (a line beginning there or later is not
+// taken: it is returned) or to the end of the file. Only lines that begin with ':' are
+// split, so data rows pass at memory speed.
+std::optional<std::uint64_t> ReaderState::count_to(std::optional<std::uint64_t> stop) {
+  std::string_view raw;
+  while (file_.next_colon_line(raw)) {
+    if (stop && file_.line_offset() >= *stop) return file_.line_offset();
+    count_line(raw, file_.line_offset());
+  }
+  return std::nullopt;
+}
+
+// Counts the lines after the header, the second half of a large file on a thread of its
+// own, whose lines are then taken in file order as if this thread had read them.
+void ReaderState::count_lines() {
+  FrameLineScan second_half;
+  const std::uint64_t start = file_.position();
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(path_, size_error);
+  const bool split = options_.threads && !size_error && size > start && size - start >= options_.split_scan_bytes;
+  const std::uint64_t middle = start + (split ? (size - start) / 2 : 0);
+  if (!split || middle == 0 || !second_half.start(path_, middle)) {
+    count_to(std::nullopt);
+    return;
+  }
+  const std::optional<std::uint64_t> stopped_at = count_to(middle);
+  if (!stopped_at) return;  // the file ended before the middle
+  const FrameLinesFound& found = second_half.finish();
+  if (!found.usable) {  // the second half is counted here after all
+    file_.seek(*stopped_at);
+    count_to(std::nullopt);
+    return;
+  }
+  for (const FrameLinesFound::Line& l : found.lines) count_line(found.text(l), l.offset);
+  if (!found.last_line.empty()) {
+    line_ = found.last_line;
+    parse_keyword_line(line_, keyword_line_);
+  }
+  if (found.read_failed) throw file_error(path_, "read failed in the frame count scan");
+  // The rest of the file is this thread's to count, or the file stands at its end as after
+  // one pass.
+  file_.seek(found.resume_at ? *found.resume_at : size);
+  if (found.resume_at) count_to(std::nullopt);
+}
+
 void ReaderState::count() {
   if (counted_) return;
   if (!file_.is_open()) {  // closed by its owner before the count: nothing to read
@@ -142,57 +198,8 @@ void ReaderState::count() {
     return;
   }
   frame_.reset_time();
-  std::string_view raw;
-  // Every ":Frame" line; the last one numbered 1 is noted. Only lines that begin with ':'
-  // are split, so data rows pass at memory speed.
-  std::uint64_t first_frame = 0;
-  const auto take_colon_line = [&](std::string_view text, std::uint64_t offset) {
-    line_.assign(text.substr(0, line_capacity));
-    if (!parse_keyword_line(line_, keyword_line_) || keyword_line_.keyword != ":frame") return;
-    take_frame_line(offset);
-    if (frames_ == 0) first_frame = offset;
-    if (frame_.frame_number == 1) numbered_one_ = frame_.line();
-    ++frames_;
-  };
-  // Scans from the reader's position to `stop` (a line beginning there or later is not
-  // taken: it is returned) or to the end of the file.
-  const auto scan_to = [&](std::optional<std::uint64_t> stop) -> std::optional<std::uint64_t> {
-    while (file_.next_colon_line(raw)) {
-      if (stop && file_.line_offset() >= *stop) return file_.line_offset();
-      take_colon_line(raw, file_.line_offset());
-    }
-    return std::nullopt;
-  };
   try {
-    FrameLineScan second_half;
-    const std::uint64_t start = file_.position();
-    std::error_code size_error;
-    const std::uintmax_t size = std::filesystem::file_size(path_, size_error);
-    const bool split = options_.threads && !size_error && size > start && size - start >= options_.split_scan_bytes;
-    const std::uint64_t middle = start + (split ? (size - start) / 2 : 0);
-    if (split && middle > 0 && second_half.start(path_, middle)) {
-      const std::optional<std::uint64_t> stopped_at = scan_to(middle);
-      const FrameLinesFound& found = second_half.finish();
-      if (!found.usable) {  // the second half is scanned here after all
-        if (stopped_at) {
-          file_.seek(*stopped_at);
-          scan_to(std::nullopt);
-        }
-      } else if (stopped_at) {
-        for (const FrameLinesFound::Line& l : found.lines) take_colon_line(found.text(l), l.offset);
-        if (!found.last_line.empty()) {
-          line_ = found.last_line;
-          parse_keyword_line(line_, keyword_line_);
-        }
-        if (found.read_failed) throw file_error(path_, "read failed in the frame count scan");
-        // The rest of the file is this thread's to scan, or the file stands at its end as
-        // after one pass.
-        file_.seek(found.resume_at ? *found.resume_at : size);
-        if (found.resume_at) scan_to(std::nullopt);
-      }
-    } else {
-      scan_to(std::nullopt);
-    }
+    count_lines();
   } catch (const file_error&) {
     error::Fields fields;
     fields.code = error::kind::count_failed;
@@ -201,10 +208,11 @@ void ReaderState::count() {
     fields.frames_counted = frames_;
     throw error(std::move(fields));
   }
-
-  // Back to the first frame line; without frames there is nothing to read.
+  // Back to the first frame line, wherever it stands; without frames there is nothing to
+  // read.
   if (frames_ > 0) {
-    first_offset_ = frame_in_header_ ? *frame_in_header_ : first_frame;
+    if (frame_in_header_) first_offset_ = *frame_in_header_;
+    std::string_view raw;
     file_.seek(first_offset_);
     if (!file_.next(raw)) frame_line_error(first_offset_);
     line_.assign(raw.substr(0, line_capacity));
@@ -243,6 +251,16 @@ void ReaderState::prepare() {
   });
 }
 
+error ReaderState::grid_fault(error::kind code, std::uint64_t file_size) const {
+  error::Fields fields;
+  fields.code = code;
+  fields.file = name_;
+  fields.rows = header_.ycount;
+  fields.cols = header_.xcount;
+  fields.file_size = file_size;
+  return error(std::move(fields));
+}
+
 void ReaderState::make_buffers() {
   if (prepared_) return;
   prepared_ = true;
@@ -251,44 +269,54 @@ void ReaderState::make_buffers() {
   // cannot be read from it: it is refused here instead of filling gigabytes of buffer with
   // zeros only to find the data missing. A grid beyond the machine's memory is a lack of
   // memory.
-  const auto grid_fault = [&](error::kind code, std::uint64_t size) {
-    error::Fields fields;
-    fields.code = code;
-    fields.file = name_;
-    fields.rows = header_.ycount;
-    fields.cols = header_.xcount;
-    fields.file_size = size;
-    return error(std::move(fields));
-  };
+  const std::uint64_t cells = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
   if (rows_ > options_.buffered_rows || cols_ > options_.buffered_cols) {
-    const std::uint64_t values = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(path_, size_error);
-    if (!size_error && values > size && GridArray::fits_in_memory(values * sizeof(float)))
+    if (!size_error && cells > size && GridArray::fits_in_memory(cells * sizeof(float)))
       throw grid_fault(error::kind::grid_beyond_file, size);
   }
+  if (start_reading_ahead()) return;
+  make_own_buffer();
+}
+
+// Frames are read ahead only where it pays (see `ReadOptions`). False when they are not:
+// also when the buffers or the thread cannot be had, and frames are then read when they are
+// asked for.
+bool ReaderState::start_reading_ahead() {
   const std::uint64_t cells = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
   const std::size_t depth = depth_for(rows_, cols_, options_.read_ahead_bytes);
-  if (options_.threads && !ended_ && cells >= options_.read_ahead_min_cells &&
-      static_cast<std::uint64_t>(frames_) >= options_.read_ahead_min_laps * depth) {
-    // When the buffers or the thread cannot be had, frames are read when they are asked for.
-    try {
-      std::vector<FrameAhead>& buffers = ahead_.buffers();
-      buffers.resize(depth);
-      for (FrameAhead& frame : buffers) {
-        frame.values.create(rows_, cols_);
-        frame.next_line.reserve(line_capacity);
-      }
-      ahead_ended_ = false;
-      const std::int64_t before = frames_read_;
-      if (ahead_.start([this, before](std::size_t index, FrameAhead& frame) {
-            return read_ahead(static_cast<std::int64_t>(index) + before + 1, frame);
-          }))
-        return;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
+  if (!options_.threads || ended_ || cells < options_.read_ahead_min_cells ||
+      static_cast<std::uint64_t>(frames_) < options_.read_ahead_min_laps * depth)
+    return false;
+  try {
+    std::vector<FrameAhead>& buffers = ahead_.buffers();
+    buffers.resize(depth);
+    for (FrameAhead& frame : buffers) {
+      frame.values.create(rows_, cols_);
+      frame.next_line.reserve(line_capacity);
     }
-    std::vector<FrameAhead>().swap(ahead_.buffers());
+    ahead_ended_ = false;
+    const std::int64_t before = frames_read_;
+    if (ahead_.start([this, before](std::size_t index, FrameAhead& frame) {
+          return read_ahead(static_cast<std::int64_t>(index) + before + 1, frame);
+        }))
+      return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::vector<FrameAhead>().swap(ahead_.buffers());
+  return false;
+}
+
+// The buffer of the frames read on this thread: one the ring no longer uses, or a new one.
+void ReaderState::make_own_buffer() {
+  if (frame_values_.exists()) return;
+  std::vector<FrameAhead>& buffers = ahead_.buffers();
+  if (!ahead_.running() && !buffers.empty()) {
+    frame_values_ = std::move(buffers.front().values);
+    std::vector<FrameAhead>().swap(buffers);
+    return;
   }
   try {
     frame_values_.create(rows_, cols_);
@@ -365,7 +393,7 @@ std::optional<Frame> ReaderState::read_next() {
       next_offset = frame->next_offset;
     }
   } else {
-    if (!frame_values_.exists()) frame_values_.create(rows_, cols_);  // after a seek back past the end
+    make_own_buffer();  // read ahead before, and stopped by a seek
     if (const RowFault fault =
             read_frame_rows(file_, frame_values_, rows_, cols_, options_.asterisks_as_nan ? &read.asterisks : nullptr))
       row_error(fault, read.number);
@@ -386,9 +414,6 @@ std::optional<Frame> ReaderState::read_next() {
 void ReaderState::stop_reading_ahead() {
   if (!ahead_.running()) return;
   ahead_.stop();
-  std::vector<FrameAhead>& buffers = ahead_.buffers();
-  if (!frame_values_.exists() && !buffers.empty()) frame_values_ = std::move(buffers.front().values);
-  std::vector<FrameAhead>().swap(buffers);
   if (ended_) return;
   std::string_view raw;
   file_.seek(waiting_offset_);

@@ -57,7 +57,13 @@ class ReaderState {
   void open_file(const std::string& path);
   void read_header();
   void count();
+  void count_lines();
+  std::optional<std::uint64_t> count_to(std::optional<std::uint64_t> stop);
+  void count_line(std::string_view text, std::uint64_t offset);
   void make_buffers();
+  bool start_reading_ahead();
+  void make_own_buffer();
+  error grid_fault(error::kind code, std::uint64_t file_size) const;
   std::optional<Frame> read_next();
   void skip_next();
   void rewind();
