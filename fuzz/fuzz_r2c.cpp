@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string first = fuzz::write_input("input0.r2c", texts[0]);
   read_through_the_library(first, false);
-  read_through_the_library(first, true);
+  // Reading ahead starts threads, which cost more than the read of a small file: one input
+  // in four (by its length) is read so as well.
+  if (size % 4 == 0) read_through_the_library(first, true);
 
   std::ostringstream out;
   std::istringstream keyboard("\n");
