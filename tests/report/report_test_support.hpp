@@ -30,6 +30,11 @@ CsvTable read_csv(const std::filesystem::path& path);
 /// A field as a number (the test fails on a field that is not one).
 double number(const std::map<std::string, std::string>& row, const std::string& column);
 
+/// Checks a page the report wrote in two real readers: xmllint parses it as XML (so every
+/// inline SVG is well-formed) and html5lib as a browser parses HTML (so a stray "<" in a
+/// cell is an error); each reader's complaints are the failure's text.
+void expect_valid_page(const std::filesystem::path& page);
+
 /// Single-quotes a path for the shell.
 std::string quoted(const std::filesystem::path& path);
 

@@ -147,12 +147,13 @@ void write_answer(std::ostream& out, const Page& page) {
   out << "<div class=\"figures\">\n";
   write_figure(out, mm(page.mean(s.daily_total)) + " mm", "daily gauge total (grid mean)");
   const bool incomplete = s.output_incomplete();
-  write_figure(out, mm(page.mean(s.output_total)) + " mm",
-               incomplete ? "merged output total (grid mean) of the " +
-                                count_of(static_cast<std::int64_t>(s.days_output_known), "day") +
-                                " with output: the output is incomplete"
-                          : "merged output total (grid mean)",
-               incomplete);
+  std::string output_what = "merged output total (grid mean)";
+  if (incomplete && s.days_sums_checked == 0)
+    output_what += ": no output frame could be read";
+  else if (incomplete)
+    output_what += " over the " + count_of(static_cast<std::int64_t>(s.days_sums_checked), "day") +
+                   " whose output frames were read: the output is incomplete";
+  write_figure(out, mm(page.mean(s.output_total)) + " mm", output_what, incomplete);
   write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
                s.share() > 0.05);
   write_figure(out, mm(page.mean(s.removed)) + " mm",
