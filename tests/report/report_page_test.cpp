@@ -2,7 +2,6 @@
 // well-formed), and headless Chromium loads it, builds its charts and maps and paints
 // them.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,36 +14,6 @@
 
 namespace vrenk {
 namespace {
-
-const char* const kChromium = "chromium";
-
-std::string browser(const std::string& profile, const std::string& what) {
-  return std::string(kChromium) +
-         " --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update"
-         " --disable-sync --no-first-run --user-data-dir=" +
-         profile + " " + what;
-}
-
-struct Image {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-bool read_png(const std::string& path, Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_RGB;
-  image.width = png.width;
-  image.height = png.height;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-}
-
-std::uint32_t colour_at(const Image& image, std::size_t pixel) {
-  const std::uint8_t* p = &image.rgb[pixel * 3];
-  return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-}
 
 // A generated project whose checklist is all green, the same with its daily frames
 // restamped to 12:00 (as 24-hour gauge analyses often are), whose checklist is red, and a
@@ -96,7 +65,7 @@ document.body.appendChild(pre);
 class report_page : public ::testing::TestWithParam<PageCase> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(test::run_command("command -v " + std::string(kChromium) + " && command -v xmllint"), 0)
+    ASSERT_EQ(test::run_command("command -v " + std::string(test::kChromium) + " && command -v xmllint"), 0)
         << "chromium and xmllint are needed: run scripts/setup.sh";
     project_ = dir_ / "storms";
     ASSERT_EQ(test::run_command(test::quoted(std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject") + " --out " +
@@ -138,7 +107,7 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   const test::TempDir profile;
   std::string dom;
   ASSERT_EQ(
-      test::run_command(browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null", &dom),
+      test::run_command(test::browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null", &dom),
       0);
   // Each map is drawn, or says in words that it has nothing to show.
   const std::vector<std::string>& nothing = GetParam().nothing_to_show;
@@ -182,7 +151,7 @@ TEST_P(report_page, chromium_draws_everything_inside_its_picture) {
   test::write_file(probe, html);
   const test::TempDir profile;
   std::string dom;
-  ASSERT_EQ(test::run_command(browser(profile.path().string(), "--window-size=1200,2600 --dump-dom file://" +
+  ASSERT_EQ(test::run_command(test::browser(profile.path().string(), "--window-size=1200,2600 --dump-dom file://" +
                                                                   probe.string()) +
                                   " 2>/dev/null",
                               &dom),
@@ -198,17 +167,17 @@ TEST_P(report_page, chromium_draws_everything_inside_its_picture) {
 TEST_P(report_page, chromium_screenshot_is_not_blank) {
   const test::TempDir profile;
   const std::string shot = (dir_ / "page.png").string();
-  ASSERT_EQ(test::run_command(browser(profile.path().string(),
+  ASSERT_EQ(test::run_command(test::browser(profile.path().string(),
                                       "--screenshot=" + shot + " --window-size=1200,2600 file://" + page_.string())),
             0);
-  Image image;
-  ASSERT_TRUE(read_png(shot, image));
+  test::Image image;
+  ASSERT_TRUE(test::read_png(shot, image));
   ASSERT_EQ(image.width, 1200u);
   std::set<std::uint32_t> colours;
   std::size_t painted = 0;
   const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
   for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint32_t c = colour_at(image, i);
+    const std::uint32_t c = test::colour_at(image, i);
     colours.insert(c);
     painted += c != 0xffffff;
   }
@@ -225,7 +194,7 @@ TEST_P(report_page, chromium_screenshot_is_not_blank) {
   // The top of the page: the verdict's background and the checklist's marks in the
   // colours of the verdict (green: #e5f5e0 and #238b45; red: #fde0dd and #cb181d).
   std::set<std::uint32_t> top;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * 500; ++i) top.insert(colour_at(image, i));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * 500; ++i) top.insert(test::colour_at(image, i));
   const bool red = GetParam().daily_at_noon;
   EXPECT_EQ(top.count(0xe5f5e0u), red ? 0u : 1u);
   EXPECT_EQ(top.count(0xfde0ddu), red ? 1u : 0u);
