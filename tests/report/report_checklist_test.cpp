@@ -56,7 +56,8 @@ void two_days_then_bad_row(FixtureProject& project, bool complete_run_first,
                            const std::vector<float>& first_daily = {4, 0, 4, 4}) {
   base_project(project);
   project.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
-  project.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), first_daily}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+  project.write_r2c("radcl/daily_met.r2c", 2, 2,
+                    {{january_stamp(1, 1), first_daily}, {january_stamp(2, 1), {4, 0, 4, 4}}});
   if (complete_run_first) {
     ASSERT_EQ(test::run_program(project.path()).exit_status, 0);
   }
@@ -328,7 +329,9 @@ std::vector<Case> cases() {
       // Gauge rain in a cell without hourly rain, then a stop: the hourly frames after the
       // stop are not counted as no rain, their days are left out.
       {"stopped_after_a_day_with_undistributed_rain",
-       [](FixtureProject& p) { two_days_then_bad_row(p, false, {4, 4, 4, 4}); },
+       [](FixtureProject& p) {
+         two_days_then_bad_row(p, false, {4, 4, 4, 4});
+       },
        1,
        nullptr,
        {"red", "amber", "green", "green", "green", "red", "green", "green", "green"},

@@ -36,7 +36,8 @@ struct Basins {
   // overview/overview.csv's state column, by directory.
   std::map<std::string, std::string> states() const {
     std::map<std::string, std::string> out;
-    for (const auto& row : test::read_csv(dir / "overview" / "overview.csv").rows) out[row.at("directory")] = row.at("state");
+    for (const auto& row : test::read_csv(dir / "overview" / "overview.csv").rows)
+      out[row.at("directory")] = row.at("state");
     return out;
   }
   std::string page() const { return test::read_file(dir / "overview" / "index.html"); }
@@ -151,10 +152,9 @@ TEST(report_overview, chromium_renders_the_overview_with_its_key) {
 
   const test::TempDir profile;
   std::string dom;
-  ASSERT_EQ(
-      test::run_command(test::browser(profile.path().string(), "--dump-dom file://" + page.string()) + " 2>/dev/null",
-                        &dom),
-      0);
+  ASSERT_EQ(test::run_command(
+                test::browser(profile.path().string(), "--dump-dom file://" + page.string()) + " 2>/dev/null", &dom),
+            0);
   EXPECT_NE(dom.find("<p class=\"key\" id=\"key\">Key: <span class=\"state green\">✓</span> the check passed, "
                      "<span class=\"state amber\">!</span> look at it, <span class=\"state red\">✗</span> it failed"),
             std::string::npos)
@@ -163,11 +163,11 @@ TEST(report_overview, chromium_renders_the_overview_with_its_key) {
   EXPECT_NE(dom.find("<td class=\"text\" colspan=\"15\">no such directory</td>"), std::string::npos);
 
   const std::string shot = (b.dir / "overview.png").string();
-  ASSERT_EQ(test::run_command(
-                test::browser(profile.path().string(), "--screenshot=" + shot + " --window-size=1200,800 file://" +
-                                                           page.string()) +
-                " 2>/dev/null"),
-            0);
+  ASSERT_EQ(
+      test::run_command(test::browser(profile.path().string(),
+                                      "--screenshot=" + shot + " --window-size=1200,800 file://" + page.string()) +
+                        " 2>/dev/null"),
+      0);
   test::Image image;
   ASSERT_TRUE(test::read_png(shot, image));
   std::set<std::uint32_t> colours;

@@ -106,13 +106,13 @@ TEST_P(report_page, is_well_formed_xml_and_html_with_nothing_fetched) {
 TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   const test::TempDir profile;
   std::string dom;
-  ASSERT_EQ(
-      test::run_command(test::browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null", &dom),
-      0);
+  ASSERT_EQ(test::run_command(
+                test::browser(profile.path().string(), "--dump-dom file://" + page_.string()) + " 2>/dev/null", &dom),
+            0);
   // Each map is drawn, or says in words that it has nothing to show.
   const std::vector<std::string>& nothing = GetParam().nothing_to_show;
-  for (const char* id : {"map-bias", "map-daily-total", "map-output-total", "map-undistributed", "map-removed",
-                         "map-ratio-days"}) {
+  for (const char* id :
+       {"map-bias", "map-daily-total", "map-output-total", "map-undistributed", "map-removed", "map-ratio-days"}) {
     const bool drawn = std::find(nothing.begin(), nothing.end(), id) == nothing.end();
     const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
     EXPECT_EQ(dom.find(svg) != std::string::npos, drawn) << id;
@@ -129,8 +129,8 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   EXPECT_EQ(lines, 3u);  // daily gauge, hourly sum, merged output
   EXPECT_NE(dom.find("<table id=\"worst-loss\">"), std::string::npos);
   EXPECT_NE(dom.find("<p class=\"caption\" id=\"chart-removed\">No hourly rain was removed"), std::string::npos);
-  const std::string hyetograph = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") +
-                                 GetParam().hyetograph + "\"";
+  const std::string hyetograph =
+      std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + GetParam().hyetograph + "\"";
   EXPECT_NE(dom.find(hyetograph), std::string::npos) << GetParam().hyetograph;
   // The verdict above the checklist, and its nine lines.
   EXPECT_NE(dom.find(GetParam().verdict), std::string::npos) << GetParam().verdict;
@@ -151,10 +151,10 @@ TEST_P(report_page, chromium_draws_everything_inside_its_picture) {
   test::write_file(probe, html);
   const test::TempDir profile;
   std::string dom;
-  ASSERT_EQ(test::run_command(test::browser(profile.path().string(), "--window-size=1200,2600 --dump-dom file://" +
-                                                                  probe.string()) +
-                                  " 2>/dev/null",
-                              &dom),
+  ASSERT_EQ(test::run_command(
+                test::browser(profile.path().string(), "--window-size=1200,2600 --dump-dom file://" + probe.string()) +
+                    " 2>/dev/null",
+                &dom),
             0);
   const std::size_t pre = dom.find("<pre id=\"outside\" data-measured=\"");
   ASSERT_NE(pre, std::string::npos) << "the measuring script did not run";
@@ -167,8 +167,8 @@ TEST_P(report_page, chromium_draws_everything_inside_its_picture) {
 TEST_P(report_page, chromium_screenshot_is_not_blank) {
   const test::TempDir profile;
   const std::string shot = (dir_ / "page.png").string();
-  ASSERT_EQ(test::run_command(test::browser(profile.path().string(),
-                                      "--screenshot=" + shot + " --window-size=1200,2600 file://" + page_.string())),
+  ASSERT_EQ(test::run_command(test::browser(
+                profile.path().string(), "--screenshot=" + shot + " --window-size=1200,2600 file://" + page_.string())),
             0);
   test::Image image;
   ASSERT_TRUE(test::read_png(shot, image));
@@ -203,14 +203,24 @@ TEST_P(report_page, chromium_screenshot_is_not_blank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(projects, report_page,
-                         ::testing::Values(PageCase{"green", false, ">Go: every check below is green.<", "hyetograph-1",
-                                                    "--nx 30 --ny 20", {"map-removed", "map-ratio-days"}},
+                         ::testing::Values(PageCase{"green",
+                                                    false,
+                                                    ">Go: every check below is green.<",
+                                                    "hyetograph-1",
+                                                    "--nx 30 --ny 20",
+                                                    {"map-removed", "map-ratio-days"}},
                                            // No hourly frame after the first is read: no output, no ratio.
-                                           PageCase{"red", true, ">No-go: 3 checks failed", "chart-undistributed",
+                                           PageCase{"red",
+                                                    true,
+                                                    ">No-go: 3 checks failed",
+                                                    "chart-undistributed",
                                                     "--nx 30 --ny 20",
                                                     {"map-output-total", "map-removed", "map-ratio-days"}},
-                                           PageCase{"tall_and_narrow", false, ">Go: every check below is green.<",
-                                                    "hyetograph-1", "--nx 4 --ny 330",
+                                           PageCase{"tall_and_narrow",
+                                                    false,
+                                                    ">Go: every check below is green.<",
+                                                    "hyetograph-1",
+                                                    "--nx 4 --ny 330",
                                                     {"map-removed", "map-ratio-days"}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -67,8 +67,9 @@ void expect_valid_page(const std::filesystem::path& page) {
   std::string said;
   EXPECT_EQ(run_command("xmllint --noout --nonet " + quoted(page), &said), 0) << said;
   // Debian's python3-html5lib belongs to the system's interpreter.
-  EXPECT_EQ(run_command("/usr/bin/python3 " + quoted(std::filesystem::path(VRENK_SOURCE_DIR) / "tests/report/html5_errors.py") +
-                            " " + quoted(page),
+  EXPECT_EQ(run_command("/usr/bin/python3 " +
+                            quoted(std::filesystem::path(VRENK_SOURCE_DIR) / "tests/report/html5_errors.py") + " " +
+                            quoted(page),
                         &said),
             0)
       << said;

@@ -222,28 +222,29 @@ CheckLine frames_line(const SeasonReport& report) {
         case UnreadCause::hour_passed:
           if (f == &e.hourly && e.daily.any_read && e.hourly.any_read && day_shift(e.hourly, e.daily) != 0)
             add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
-                          hour_text(e.hourly.first_stamp.hour) + " here, not " + hour_text(e.daily.first_stamp.hour) +
-                          "), as \"Getting your data through\" in the README explains.");
+                               hour_text(e.hourly.first_stamp.hour) + " here, not " +
+                               hour_text(e.daily.first_stamp.hour) +
+                               "), as \"Getting your data through\" in the README explains.");
           else
             add_once(todo,
-                "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
-                "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
+                     "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
+                     "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
           break;
         case UnreadCause::repeated_stamp:
           add_once(todo, "Remove the frame of " + f->name + " that repeats the stamp " + stamp_text(f->waiting_stamp) +
-                        ", or give it its own hour.");
+                             ", or give it its own hour.");
           break;
         case UnreadCause::stamp_back:
           add_once(todo, "Put the frames of " + f->name + " in the order of their stamps.");
           break;
         case UnreadCause::file_ended:
           add_once(todo, "Start every :Frame line of " + f->name +
-                        " in column 1: a :Frame line indented by blanks is counted but not read.");
+                             " in column 1: a :Frame line indented by blanks is counted but not read.");
           break;
         case UnreadCause::after_event:
           add_once(todo,
-              "Harmless when intended; to merge the later frames, chain an event that starts after this one "
-              "(see the README).");
+                   "Harmless when intended; to merge the later frames, chain an event that starts after this one "
+                   "(see the README).");
           break;
         case UnreadCause::not_reached:
           add_once(todo, "They follow from the stop: see the first line.");
@@ -278,7 +279,7 @@ CheckLine line_up_line(const SeasonReport& report) {
     if (!e.hourly.any_read || !e.daily.any_read) {
       worsen(line, CheckState::amber);
       add(line.figure, at + "Not checked: no " +
-                           (e.hourly.any_read   ? "daily frame was read."
+                           (e.hourly.any_read  ? "daily frame was read."
                             : e.daily.any_read ? "hourly frame was read."
                                                : "hourly and no daily frame was read."));
       add_once(todo, "Get both inputs read first (the first line).");
@@ -293,8 +294,8 @@ CheckLine line_up_line(const SeasonReport& report) {
                            daily_hour + ": each gauge day is merged with hourly frames " +
                            count_of(std::abs(shift), "hour") + (shift < 0 ? " earlier" : " later") +
                            " than the day it covers.");
-      add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" + hourly_hour +
-                    " here).");
+      add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
+                         hourly_hour + " here).");
     } else {
       add(green, at + "Hourly frames from " + hourly_hour + ", daily frames stamped " + daily_hour + ".");
     }
@@ -373,8 +374,8 @@ CheckLine removed_line(const SeasonReport& report, const SeasonSummary& s) {
     add_once(todo, "Supply the missing daily frames, or end the event before the days without one.");
   if (s.removed_daily_zero > 0)
     add_once(todo,
-        "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
-        "no data).");
+             "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
+             "no data).");
   line.what_to_do = todo;
   return line;
 }

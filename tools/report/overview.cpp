@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "checklist.hpp"
-#include "csv_tables.hpp"
 #include "common/fatal.hpp"
+#include "csv_tables.hpp"
 #include "report_files.hpp"
 #include "report_sources.hpp"
 #include "text_format.hpp"
@@ -41,9 +41,8 @@ struct ProjectRow {
 // the run left its output under NAME.partial, the first day without output. Empty when
 // the run went to its end.
 std::string stop_of(const fs::path& folder, const std::vector<SourceFile>& sources) {
-  const bool partial = std::any_of(sources.begin(), sources.end(), [](const SourceFile& f) {
-    return f.role == kOutputBeingWritten && f.exists;
-  });
+  const bool partial = std::any_of(sources.begin(), sources.end(),
+                                   [](const SourceFile& f) { return f.role == kOutputBeingWritten && f.exists; });
   std::ifstream in(folder / "daily_balance.csv", std::ios::binary);
   std::string line;
   if (!std::getline(in, line)) return partial ? "stopped" : "";
@@ -222,8 +221,9 @@ void write_page(std::ostream& out, const std::vector<ProjectRow>& rows) {
     if (!r.changes.empty()) {
       std::string why;
       for (const std::string& change : r.changes) why += (why.empty() ? "" : "; ") + change;
-      out << "<td class=\"text stale-why\" colspan=\"" << checklist_ids().size() + 6 << "\">Out of date: "
-          << escaped(why) << ". Run vrenk_report in it (the link shows the old report).</td></tr>\n";
+      out << "<td class=\"text stale-why\" colspan=\"" << checklist_ids().size() + 6
+          << "\">Out of date: " << escaped(why)
+          << ". Run vrenk_report in it (the link shows the old report).</td></tr>\n";
       continue;
     }
     for (const char* id : checklist_ids()) {
@@ -237,10 +237,9 @@ void write_page(std::ostream& out, const std::vector<ProjectRow>& rows) {
     }
     out << "<td>" << escaped(r.field("days_with_data"))
         << (r.stopped.empty() ? std::string() : "<br/><b>" + escaped(r.stopped) + "</b>") << "</td><td>"
-        << mm_text(r.field("daily_mean_mm"))
-        << "</td><td>" << mm_text(r.field("hourly_mean_mm")) << "</td><td>" << mm_text(r.field("output_mean_mm"))
-        << "</td><td>" << share_text(r.field("undistributed_share")) << "</td><td>"
-        << share_text(r.field("removed_share")) << "</td></tr>\n";
+        << mm_text(r.field("daily_mean_mm")) << "</td><td>" << mm_text(r.field("hourly_mean_mm")) << "</td><td>"
+        << mm_text(r.field("output_mean_mm")) << "</td><td>" << share_text(r.field("undistributed_share"))
+        << "</td><td>" << share_text(r.field("removed_share")) << "</td></tr>\n";
   }
   out << "</table>\n<p class=\"foot\">Written by vrenk_report --overview. The same rows, in the order the projects "
          "were given, are in overview.csv (in this folder).</p>\n</body>\n</html>\n";

@@ -70,7 +70,8 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   // Room on the right for the half of the last coordinate label that stands past the plot.
   double right_room = kRightRoom;
   for (const double v : x_ticks)
-    right_room = std::max(right_room, (v - x0) * scale + text_width(coordinate_label(v, degrees, true)) / 2 + 4 - plot_w);
+    right_room =
+        std::max(right_room, (v - x0) * scale + text_width(coordinate_label(v, degrees, true)) / 2 + 4 - plot_w);
   const double width = std::max(kLeft + plot_w + right_room, 440.0);
 
   // The legend below the map: the scale's swatches with their limits under them and the
@@ -79,8 +80,7 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   const double legend_y = kTop + plot_h + 34;
   const std::size_t swatches = style.legend_classes > 0 ? style.legend_classes : style.colours.size();
   const double unit_width = text_width(style.unit, 11);
-  const double swatch =
-      std::min(40.0, (width - kLeft - 16 - unit_width) / static_cast<double>(swatches) - 0.01);
+  const double swatch = std::min(40.0, (width - kLeft - 16 - unit_width) / static_cast<double>(swatches) - 0.01);
   double next_line = legend_y + 44;
   const double extra_line = next_line;
   if (!style.extra.empty()) next_line += 18;
