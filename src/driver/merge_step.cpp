@@ -1,6 +1,7 @@
 #include "driver/merge_step.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,33 @@ void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
   run.debug_log.line(text);
 }
 
+// The debug log's line of a day whose dry cell-days were filled, or left unfilled:
+// labels and values separated by blanks.
+void fill_line(Run& run, std::int32_t day, std::int32_t jz, const FillCounts& counts) {
+  char mm[48];
+  std::snprintf(mm, sizeof mm, "%.2f", counts.filled_mm);
+  run.debug_log.line(free_line("fill day", day, "hour", jz, "cells", counts.filled(), "mm", mm, "neighbours",
+                               counts.by_neighbours, "gridmean", counts.by_grid_mean, "uniform", counts.by_uniform,
+                               "invalid", counts.invalid, "noframe", counts.no_frame));
+}
+
+// Gives the day's dry cell-days their timing (when a fill method is chosen), before the
+// day's ratios are taken.
+void fill_dry_cells(Session& session, std::int32_t jz) {
+  MergeState& merge = session.merge;
+  // Without a daily value above 0 there is nothing to fill.
+  if (!merge.fill.enabled() || merge.daily_field_zero) return;
+  FillDay day;
+  day.rows = merge.rows;
+  day.cols = merge.cols;
+  for (std::size_t h = 1; h <= 24; ++h)
+    day.slots[h] = merge.slot_filled[h] ? merge.hourly_slots[h].data() : nullptr;
+  day.hourly_sum = merge.hourly_sum.data();
+  day.daily = merge.daily_field.data();
+  const FillCounts counts = merge.fill.fill_day(day);
+  if (counts.filled() > 0 || counts.unfilled() > 0) fill_line(session.run, merge_hour(jz).day, jz, counts);
+}
+
 // out = slot x ratio, cell by cell; whether any result is above 0. The arrays do not
 // overlap, which lets the loop work on several cells at once.
 bool scale_frame(const float* __restrict slot, const float* __restrict ratio, float* __restrict out,
@@ -101,6 +129,7 @@ void end_of_day(Session& session, std::int32_t jz) {
   const std::size_t cells = merge.cells();
   const std::size_t centre = merge.centre();
   run.daily_vs_hrly.line(free_line(jz, value_at(merge.daily_field, centre), value_at(merge.hourly_sum, centre)));
+  fill_dry_cells(session, jz);
 
   // A day without hourly frames writes nothing, and its ratios would serve no frame: the
   // grid-wide loops are skipped for it (a long event over a short series is mostly such days).
@@ -157,6 +186,7 @@ void merge_step(Session& session, std::int32_t jz) {
   if (at.day_start) {
     if (!merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
     merge.hourly_sum_zero = true;
+    merge.fill.start_day();
   }
 
   R2cReaderState& reader = session.reader;
@@ -177,6 +207,7 @@ void merge_step(Session& session, std::int32_t jz) {
       copy_frame(*hourly.values, merge, slot_values.data());
     }
     add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
+    merge.fill.note_frame(slot_values.data());
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[slot] = hourly.stamp;
