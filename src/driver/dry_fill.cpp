@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -23,6 +24,41 @@ bool parse_radius(std::string_view text, double& radius) {
   if (text.size() > 12) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), radius);
   return result.ec == std::errc{} && result.ptr == text.data() + text.size();
+}
+
+// Reals in vector registers of four lanes, and their bits. The compiler does not reorder
+// the additions of a plain loop over reals, so that one chain of additions waits on each;
+// in lanes, four run at once.
+using Reals = float __attribute__((vector_size(16)));
+using Bits = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t lanes = sizeof(Reals) / sizeof(float);
+
+double lane_sum(Reals a, Reals b) {
+  double sum = 0;
+  for (std::size_t l = 0; l < lanes; ++l) sum += static_cast<double>(a[l]) + static_cast<double>(b[l]);
+  return sum;
+}
+
+// The sum of the values whose mask has all bits set (a bitwise and: a value outside the
+// mask may be a NaN).
+double masked_sum(const float* values, const std::uint32_t* mask, std::size_t count) {
+  Reals first{};
+  Reals second{};
+  std::size_t i = 0;
+  for (; i + 2 * lanes <= count; i += 2 * lanes) {
+    Bits bits_first, bits_second, keep_first, keep_second;
+    std::memcpy(&bits_first, values + i, sizeof bits_first);
+    std::memcpy(&bits_second, values + i + lanes, sizeof bits_second);
+    std::memcpy(&keep_first, mask + i, sizeof keep_first);
+    std::memcpy(&keep_second, mask + i + lanes, sizeof keep_second);
+    // Between vectors of one size, a cast keeps the bits.
+    first += (Reals)(bits_first & keep_first);
+    second += (Reals)(bits_second & keep_second);
+  }
+  double sum = lane_sum(first, second);
+  for (; i < count; ++i)
+    if (mask[i] != 0) sum += static_cast<double>(values[i]);
+  return sum;
 }
 
 }  // namespace
@@ -77,152 +113,275 @@ FillCounts& FillCounts::operator+=(const FillCounts& other) {
 void DryFill::allocate(std::int32_t rows, std::int32_t cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
+  reach_ = 0;
   window_.clear();
   negative_.clear();
+  negative_today_ = false;
+  wet_.clear();
+  wet_counts_.clear();
   dry_.clear();
-  filled_sum_.clear();
+  by_neighbours_.clear();
+  neighbour_sums_.clear();
+  by_grid_.clear();
   if (!enabled()) return;
   const std::size_t cells = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
-  if (cells > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (cells > std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
   negative_.assign(cells, 0);
+  wet_.assign(cells, 0);
   dry_.reserve(cells);
-  filled_sum_.reserve(cells);
   if (method_.kind != FillMethod::Kind::neighbours) return;
+  by_neighbours_.reserve(cells);
+  neighbour_sums_.reserve(cells);
+  by_grid_.reserve(cells);
+  wet_counts_.assign((static_cast<std::size_t>(rows_) + 1) * (static_cast<std::size_t>(cols_) + 1), 0);
   // The offsets within the radius, no farther than the grid reaches.
-  const auto reach = static_cast<std::int32_t>(
-      std::min(std::floor(method_.radius), static_cast<double>(std::max(rows_, cols_))));
+  reach_ = static_cast<std::int32_t>(std::min(std::floor(method_.radius), static_cast<double>(std::max(rows_, cols_))));
   const double limit = method_.radius * method_.radius;
-  for (std::int32_t drow = -reach; drow <= reach; ++drow)
-    for (std::int32_t dcol = -reach; dcol <= reach; ++dcol) {
+  for (std::int32_t drow = -reach_; drow <= reach_; ++drow)
+    for (std::int32_t dcol = -reach_; dcol <= reach_; ++dcol) {
       const double d2 = static_cast<double>(drow) * drow + static_cast<double>(dcol) * dcol;
       if (d2 == 0 || d2 > limit) continue;
-      window_.push_back({drow, dcol, 1.0 / d2});
+      window_.push_back({drow, dcol, static_cast<std::ptrdiff_t>(drow) * cols_ + dcol, static_cast<float>(1.0 / d2)});
     }
 }
 
 void DryFill::start_day() {
-  if (enabled()) std::fill(negative_.begin(), negative_.end(), std::uint8_t{0});
+  if (negative_today_) std::fill(negative_.begin(), negative_.end(), 0u);
+  negative_today_ = false;
 }
 
-void DryFill::note_frame(const float* frame) {
-  if (!enabled()) return;
-  std::uint8_t* negative = negative_.data();
+void DryFill::add_frame(std::int32_t hour, const float* frame, float* hourly_sum) {
   const std::size_t cells = negative_.size();
-  for (std::size_t i = 0; i < cells; ++i) negative[i] |= frame[i] < 0.0f ? 1 : 0;
-}
-
-bool DryFill::wet(const FillDay& day, std::size_t cell) const {
-  const float sum = day.hourly_sum[cell];
-  return sum > 0.0f && sum <= std::numeric_limits<float>::max() && negative_[cell] == 0;
-}
-
-void DryFill::write_timing(const FillDay& day, std::size_t cell, const double* timing) {
-  float sum = 0.0f;
-  for (std::int32_t j = 0; j < hour_count_; ++j) {
-    const auto value = static_cast<float>(timing[j]);
-    day.slots[static_cast<std::size_t>(hours_[static_cast<std::size_t>(j)])][cell] = value;
-    sum += value;
+  if (!enabled()) {
+    for (std::size_t i = 0; i < cells; ++i) hourly_sum[i] += frame[i];
+    return;
   }
-  filled_sum_.push_back(sum);
+  // The frame is read once: the sums, its total and whether a value is below 0.
+  Reals first{};
+  Reals second{};
+  Bits below{};
+  const Reals zero{};
+  std::size_t i = 0;
+  for (; i + 2 * lanes <= cells; i += 2 * lanes) {
+    Reals a, b, sum_a, sum_b;
+    std::memcpy(&a, frame + i, sizeof a);
+    std::memcpy(&b, frame + i + lanes, sizeof b);
+    std::memcpy(&sum_a, hourly_sum + i, sizeof sum_a);
+    std::memcpy(&sum_b, hourly_sum + i + lanes, sizeof sum_b);
+    sum_a += a;
+    sum_b += b;
+    std::memcpy(hourly_sum + i, &sum_a, sizeof sum_a);
+    std::memcpy(hourly_sum + i + lanes, &sum_b, sizeof sum_b);
+    first += a;
+    second += b;
+    // A comparison of vectors gives all bits set in the lanes where it holds.
+    below |= (Bits)(a < zero) | (Bits)(b < zero);
+  }
+  double total = lane_sum(first, second);
+  bool negative = false;
+  for (std::size_t l = 0; l < lanes; ++l) negative = negative || below[l] != 0;
+  for (; i < cells; ++i) {
+    hourly_sum[i] += frame[i];
+    total += static_cast<double>(frame[i]);
+    negative = negative || frame[i] < 0.0f;
+  }
+  frame_total_[static_cast<std::size_t>(hour)] = total;
+  // Most frames hold no value below 0; the cells of one that does are marked.
+  if (!negative) return;
+  std::uint32_t* marks = negative_.data();
+  for (std::size_t k = 0; k < cells; ++k) marks[k] |= frame[k] < 0.0f ? ~0u : 0u;
+  negative_today_ = true;
 }
 
-bool DryFill::neighbour_timing(const FillDay& day, std::size_t cell, double* timing) const {
+std::size_t DryFill::sort_cells(const FillDay& day, FillCounts& counts) {
+  const std::size_t cells = wet_.size();
+  const std::uint32_t* negative = negative_.data();
+  std::uint32_t* wet = wet_.data();
+  // Four cells at a time: the masks of the wet cells, of those all 0, of the dry ones (all
+  // 0 with a daily value above 0), and counts in lanes.
+  const Reals zero{};
+  Reals most;
+  for (std::size_t l = 0; l < lanes; ++l) most[l] = std::numeric_limits<float>::max();
+  Bits neither{}, invalid{};
+  Reals daily_sum{};
+  std::size_t i = 0;
+  dry_.clear();
+  for (; i + lanes <= cells; i += lanes) {
+    Reals sum, daily;
+    Bits clean;
+    std::memcpy(&sum, day.hourly_sum + i, sizeof sum);
+    std::memcpy(&daily, day.daily + i, sizeof daily);
+    std::memcpy(&clean, negative + i, sizeof clean);
+    clean = ~clean;
+    const Bits is_wet = (Bits)(sum > zero) & (Bits)(sum <= most) & clean;
+    const Bits is_zero = (Bits)(sum == zero) & clean;
+    const Bits rained = (Bits)(daily > zero);
+    std::memcpy(wet + i, &is_wet, sizeof is_wet);
+    neither += ~is_wet & ~is_zero & 1u;
+    invalid += rained & ~(Bits)(sum > zero) & ~is_zero & 1u;
+    daily_sum += (Reals)((Bits)daily & rained);
+    const Bits dry = rained & is_zero;
+    std::uint32_t any_dry = 0;
+    for (std::size_t l = 0; l < lanes; ++l) any_dry |= dry[l];
+    if (any_dry != 0)
+      for (std::size_t l = 0; l < lanes; ++l)
+        if (dry[l] != 0) dry_.push_back(static_cast<std::uint32_t>(i + l));
+  }
+  std::size_t count_neither = 0;
+  double daily_total = 0;
+  for (std::size_t l = 0; l < lanes; ++l) {
+    count_neither += neither[l];
+    counts.invalid += invalid[l];
+    daily_total += static_cast<double>(daily_sum[l]);
+  }
+  for (; i < cells; ++i) {
+    const float sum = day.hourly_sum[i];
+    const bool clean = negative[i] == 0;
+    const bool is_wet = sum > 0.0f && sum <= std::numeric_limits<float>::max() && clean;
+    const bool is_zero = sum == 0.0f && clean;
+    wet[i] = is_wet ? ~0u : 0u;
+    count_neither += !is_wet && !is_zero ? 1 : 0;
+    if (!(day.daily[i] > 0.0f)) continue;
+    daily_total += static_cast<double>(day.daily[i]);
+    if (is_zero)
+      dry_.push_back(static_cast<std::uint32_t>(i));
+    else if (!(sum > 0.0f))
+      ++counts.invalid;  // negative values, or a sum that is not a number
+  }
+  counts.daily_mm += daily_total;
+  return count_neither;
+}
+
+void DryFill::write_timing(const FillDay& day, const std::vector<std::uint32_t>& cells, const Timing& timing) {
+  // Hour by hour: one frame at a time takes its value at every cell.
+  for (std::int32_t j = 0; j < hour_count_; ++j) {
+    float* frame = hours_[static_cast<std::size_t>(j)];
+    const float value = timing.hours[static_cast<std::size_t>(j)];
+    for (const std::uint32_t cell : cells) frame[cell] = value;
+  }
+  for (const std::uint32_t cell : cells) day.hourly_sum[cell] = timing.sum;
+}
+
+bool DryFill::wet_cell_near(std::size_t cell) const {
   const auto row = static_cast<std::int32_t>(cell / static_cast<std::size_t>(cols_));
   const auto col = static_cast<std::int32_t>(cell % static_cast<std::size_t>(cols_));
-  std::fill(timing, timing + hour_count_, 0.0);
+  const auto corner = [&](std::int32_t r, std::int32_t c) {
+    return wet_counts_[static_cast<std::size_t>(r) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(c)];
+  };
+  const std::int32_t top = std::max(row - reach_, 0), bottom = std::min(row + reach_ + 1, rows_);
+  const std::int32_t left = std::max(col - reach_, 0), right = std::min(col + reach_ + 1, cols_);
+  return corner(bottom, right) - corner(top, right) - corner(bottom, left) + corner(top, left) > 0;
+}
+
+bool DryFill::neighbour_timing(const FillDay& day, std::size_t cell, Timing& timing) const {
+  // The square around the cell holds the circle of the radius: an empty square, the common
+  // case inside a large dry area, needs no look at the cells.
+  if (!wet_cell_near(cell)) return false;
+  const auto row = static_cast<std::int32_t>(cell / static_cast<std::size_t>(cols_));
+  const auto col = static_cast<std::int32_t>(cell % static_cast<std::size_t>(cols_));
+  const bool inside = row >= reach_ && row < rows_ - reach_ && col >= reach_ && col < cols_ - reach_;
+  timing.hours.fill(0.0f);
   bool found = false;
   for (const Neighbour& n : window_) {
-    const std::int32_t r = row + n.drow;
-    const std::int32_t c = col + n.dcol;
-    if (r < 0 || r >= rows_ || c < 0 || c >= cols_) continue;
-    const std::size_t other = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c);
-    if (!wet(day, other)) continue;
+    if (!inside) {
+      const std::int32_t r = row + n.drow;
+      const std::int32_t c = col + n.dcol;
+      if (r < 0 || r >= rows_ || c < 0 || c >= cols_) continue;
+    }
+    const auto other = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cell) + n.step);
+    if (wet_[other] == 0) continue;
     // The neighbour's hourly values divided by their sum, weighted 1 / d^2. The weights
     // need not add up to 1: the merge scales the timing to the daily value.
-    const double factor = n.weight / static_cast<double>(day.hourly_sum[other]);
+    const float factor = n.weight / day.hourly_sum[other];
     for (std::int32_t j = 0; j < hour_count_; ++j)
-      timing[j] += factor * static_cast<double>(day.slots[static_cast<std::size_t>(hours_[static_cast<std::size_t>(j)])][other]);
+      timing.hours[static_cast<std::size_t>(j)] += factor * hours_[static_cast<std::size_t>(j)][other];
     found = true;
   }
+  timing.sum = 0.0f;
+  for (std::int32_t j = 0; j < hour_count_; ++j) timing.sum += timing.hours[static_cast<std::size_t>(j)];
   return found;
 }
 
-bool DryFill::compute_grid_timing(const FillDay& day) {
-  std::fill(grid_timing_.begin(), grid_timing_.end(), 0.0);
-  const std::size_t cells = negative_.size();
-  bool any = false;
-  // Cell by cell, each hour its own sum: the sums do not wait on one another.
-  for (std::size_t i = 0; i < cells; ++i) {
-    if (!wet(day, i)) continue;
-    any = true;
-    for (std::int32_t j = 0; j < hour_count_; ++j)
-      grid_timing_[static_cast<std::size_t>(j)] +=
-          static_cast<double>(day.slots[static_cast<std::size_t>(hours_[static_cast<std::size_t>(j)])][i]);
+bool DryFill::compute_grid_timing(bool all_wet_or_zero) {
+  std::array<double, 24> sums{};
+  double total = 0;
+  for (std::int32_t j = 0; j < hour_count_; ++j) {
+    // The frame's total, where no cell holds what is not rain; otherwise the wet cells'.
+    double sum = frame_total_[static_cast<std::size_t>(hour_of_[static_cast<std::size_t>(j)])];
+    if (!all_wet_or_zero || !std::isfinite(sum))
+      sum = masked_sum(hours_[static_cast<std::size_t>(j)], wet_.data(), wet_.size());
+    sums[static_cast<std::size_t>(j)] = sum;
+    total += sum;
   }
-  if (!any) return false;
+  if (!(total > 0)) return false;
   // As shares of the day's total, which the filled cells' reals then hold whatever the
   // size of the grid.
-  double total = 0;
-  for (std::int32_t j = 0; j < hour_count_; ++j) total += grid_timing_[static_cast<std::size_t>(j)];
-  for (std::int32_t j = 0; j < hour_count_; ++j) grid_timing_[static_cast<std::size_t>(j)] /= total;
+  grid_timing_.sum = 0.0f;
+  for (std::int32_t j = 0; j < hour_count_; ++j) {
+    grid_timing_.hours[static_cast<std::size_t>(j)] = static_cast<float>(sums[static_cast<std::size_t>(j)] / total);
+    grid_timing_.sum += grid_timing_.hours[static_cast<std::size_t>(j)];
+  }
   return true;
 }
 
 FillCounts DryFill::fill_day(const FillDay& day) {
   FillCounts counts;
   if (!enabled()) return counts;
-  const std::size_t cells = negative_.size();
-  dry_.clear();
-  for (std::size_t i = 0; i < cells; ++i) {
-    const float daily = day.daily[i];
-    if (!(daily > 0.0f)) continue;
-    counts.daily_mm += static_cast<double>(daily);
-    const float sum = day.hourly_sum[i];
-    if (sum > 0.0f) continue;
-    if (sum == 0.0f && negative_[i] == 0)
-      dry_.push_back(static_cast<std::uint32_t>(i));
-    else
-      ++counts.invalid;  // negative values, or a sum that is not a number
-  }
+  const bool all_wet_or_zero = sort_cells(day, counts) == 0;
   hour_count_ = 0;
-  for (std::int32_t h = 1; h <= 24; ++h)
-    if (day.slots[static_cast<std::size_t>(h)] != nullptr) hours_[static_cast<std::size_t>(hour_count_++)] = h;
+  for (std::size_t h = 1; h <= 24; ++h)
+    if (day.slots[h] != nullptr) {
+      hours_[static_cast<std::size_t>(hour_count_)] = day.slots[h];
+      hour_of_[static_cast<std::size_t>(hour_count_++)] = static_cast<std::int32_t>(h);
+    }
   if (!dry_.empty() && hour_count_ == 0) {
     counts.no_frame = static_cast<std::int64_t>(dry_.size());
     dry_.clear();
   }
+  for (const std::uint32_t cell : dry_) counts.filled_mm += static_cast<double>(day.daily[cell]);
 
-  // Each dry cell's timing is written into its cells of the slots at once; the hourly sums
-  // of the dry cells are set only when all are written, so that no filled cell lends its
-  // timing to another.
-  filled_sum_.clear();
-  std::array<double, 24> timing{};
-  const std::array<double, 24> ones = [] {
-    std::array<double, 24> all{};
-    all.fill(1.0);
-    return all;
-  }();
-  enum class GridTiming { unknown, some, none } grid = GridTiming::unknown;
-  for (const std::uint32_t cell : dry_) {
-    if (method_.kind == FillMethod::Kind::neighbours) {
-      if (neighbour_timing(day, cell, timing.data())) {
-        write_timing(day, cell, timing.data());
-        ++counts.by_neighbours;
-        continue;
-      }
-      if (grid == GridTiming::unknown) grid = compute_grid_timing(day) ? GridTiming::some : GridTiming::none;
-      if (grid == GridTiming::some) {
-        write_timing(day, cell, grid_timing_.data());
-        ++counts.by_grid_mean;
-        continue;
-      }
-    }
-    write_timing(day, cell, ones.data());
-    ++counts.by_uniform;
+  Timing uniform;
+  uniform.hours.fill(1.0f);
+  uniform.sum = static_cast<float>(hour_count_);
+  if (method_.kind == FillMethod::Kind::uniform || dry_.empty()) {
+    write_timing(day, dry_, uniform);
+    counts.by_uniform = static_cast<std::int64_t>(dry_.size());
+    event_ += counts;
+    return counts;
   }
-  for (std::size_t k = 0; k < dry_.size(); ++k) {
-    day.hourly_sum[dry_[k]] = filled_sum_[k];
-    counts.filled_mm += static_cast<double>(day.daily[dry_[k]]);
+
+  // Wet cells above and to the left of each corner of the grid's cells.
+  const std::size_t stride = static_cast<std::size_t>(cols_) + 1;
+  for (std::size_t r = 0; r < static_cast<std::size_t>(rows_); ++r) {
+    std::int32_t in_row = 0;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(cols_); ++c) {
+      in_row += wet_[r * static_cast<std::size_t>(cols_) + c] != 0 ? 1 : 0;
+      wet_counts_[(r + 1) * stride + c + 1] = wet_counts_[r * stride + c + 1] + in_row;
+    }
+  }
+  // The dry cells' timings are written into the slots as they are found; their hourly sums
+  // only when all are written, so that no filled cell lends its timing to another (the wet
+  // cells were sorted out before).
+  by_neighbours_.clear();
+  neighbour_sums_.clear();
+  by_grid_.clear();
+  Timing timing;
+  for (const std::uint32_t cell : dry_) {
+    if (!neighbour_timing(day, cell, timing)) {
+      by_grid_.push_back(cell);
+      continue;
+    }
+    for (std::int32_t j = 0; j < hour_count_; ++j)
+      hours_[static_cast<std::size_t>(j)][cell] = timing.hours[static_cast<std::size_t>(j)];
+    by_neighbours_.push_back(cell);
+    neighbour_sums_.push_back(timing.sum);
+  }
+  for (std::size_t k = 0; k < by_neighbours_.size(); ++k) day.hourly_sum[by_neighbours_[k]] = neighbour_sums_[k];
+  counts.by_neighbours = static_cast<std::int64_t>(by_neighbours_.size());
+  if (!by_grid_.empty()) {
+    const bool grid = compute_grid_timing(all_wet_or_zero);
+    write_timing(day, by_grid_, grid ? grid_timing_ : uniform);
+    (grid ? counts.by_grid_mean : counts.by_uniform) = static_cast<std::int64_t>(by_grid_.size());
   }
   event_ += counts;
   return counts;

@@ -91,16 +91,17 @@ class DryFill {
   const FillMethod& method() const { return method_; }
   bool enabled() const { return method_.enabled(); }
 
-  /// Grids of one byte and two of four bytes per cell, when the method is not none; throws
-  /// std::bad_alloc.
+  /// Seven grids of four bytes per cell, when the method is not none; throws std::bad_alloc.
   void allocate(std::int32_t rows, std::int32_t cols);
   /// Bytes per cell that `allocate` takes for `method`.
-  static std::size_t bytes_per_cell(const FillMethod& method) { return method.enabled() ? 9 : 0; }
+  static std::size_t bytes_per_cell(const FillMethod& method) { return method.enabled() ? 28 : 0; }
 
-  /// At the first hour of a day: no negative hourly value seen yet.
+  /// At the first hour of a day: no hourly value seen yet.
   void start_day();
-  /// For each hourly frame of the day (the run's grid, row by row): notes its cells below 0.
-  void note_frame(const float* frame);
+  /// Adds an hourly frame of the day (the run's grid, row by row) to the day's hourly sums,
+  /// cell by cell, as the merge does without a fill; with a method, also notes the frame's
+  /// total and its cells below 0, in the same pass. `hour`: its hour of the day, 1 to 24.
+  void add_frame(std::int32_t hour, const float* frame, float* hourly_sum);
   /// At the day's end, before its ratios: fills the day's dry cells. Returns the day's counts
   /// and adds them to the event's.
   FillCounts fill_day(const FillDay& day);
@@ -113,28 +114,49 @@ class DryFill {
   struct Neighbour {
     std::int32_t drow = 0;
     std::int32_t dcol = 0;
-    double weight = 0;  // 1 / d^2
+    std::ptrdiff_t step = 0;  // drow x columns + dcol
+    float weight = 0;         // 1 / d^2
+  };
+  // A timing: one value per hour of hours_, and their sum.
+  struct Timing {
+    std::array<float, 24> hours{};
+    float sum = 0;
   };
 
-  // Writes the timing `timing` (one value per hour of `hours_`) into cell `cell`.
-  void write_timing(const FillDay& day, std::size_t cell, const double* timing);
+  // Sorts the day's cells: the wet ones (wet_), the dry ones to fill (dry_); counts those
+  // that cannot be filled and the daily values above 0. Returns the number of cells that are
+  // neither wet nor all 0 (negative values, sums that are not finite).
+  std::size_t sort_cells(const FillDay& day, FillCounts& counts);
+  // Writes `timing` into the slots at each of `cells`, and its sum as their hourly sums.
+  void write_timing(const FillDay& day, const std::vector<std::uint32_t>& cells, const Timing& timing);
   // The timing of the wet cells within the radius of `cell`, in `timing`; false when none.
-  bool neighbour_timing(const FillDay& day, std::size_t cell, double* timing) const;
-  // The grid's mean timing of the day (its wet cells' hourly values added up per hour),
-  // in grid_timing_; false when no cell of the grid is wet.
-  bool compute_grid_timing(const FillDay& day);
-  bool wet(const FillDay& day, std::size_t cell) const;
+  bool neighbour_timing(const FillDay& day, std::size_t cell, Timing& timing) const;
+  // Whether a wet cell lies within `reach` rows and columns of `cell`.
+  bool wet_cell_near(std::size_t cell) const;
+  // The grid's mean timing of the day (its wet cells' hourly values added up per hour, as
+  // shares of their total), in grid_timing_; false when no cell of the grid is wet.
+  // `all_wet_or_zero`: every cell is wet or all 0, so that the frames' totals are the wet
+  // cells' totals.
+  bool compute_grid_timing(bool all_wet_or_zero);
 
   FillMethod method_;
   std::int32_t rows_ = 0;
   std::int32_t cols_ = 0;
-  std::vector<Neighbour> window_;           // the offsets within the radius, row by row
-  std::vector<std::uint8_t> negative_;      // per cell: an hourly value below 0 today
-  std::vector<std::uint32_t> dry_;          // the day's dry cells to fill
-  std::vector<float> filled_sum_;           // per dry cell: the sum of its timing
-  std::array<std::int32_t, 24> hours_{};    // the day's hours that have an hourly frame
+  std::int32_t reach_ = 0;                   // rows and columns of the window on either side
+  std::vector<Neighbour> window_;            // the offsets within the radius, row by row
+  std::vector<std::uint32_t> negative_;      // per cell: all bits set after an hourly value below 0 today
+  bool negative_today_ = false;              // whether a cell of negative_ is set
+  std::array<double, 25> frame_total_{};     // hours 1 to 24: the total of the hour's frame
+  std::vector<std::uint32_t> wet_;           // per cell: all bits set when wet today (day end)
+  std::vector<std::int32_t> wet_counts_;     // wet cells above and left of each corner: (rows+1) x (cols+1)
+  std::vector<std::uint32_t> dry_;           // the day's dry cells to fill
+  std::vector<std::uint32_t> by_neighbours_; // those filled with their neighbours' timing
+  std::vector<float> neighbour_sums_;        // and the sums of their timings
+  std::vector<std::uint32_t> by_grid_;       // those that take the grid's timing
+  std::array<float*, 24> hours_{};           // the frames of the day's hours that have one
+  std::array<std::int32_t, 24> hour_of_{};   // and the hours of the day they are
   std::int32_t hour_count_ = 0;
-  std::array<double, 24> grid_timing_{};
+  Timing grid_timing_;
   FillCounts event_;
 };
 

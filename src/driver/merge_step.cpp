@@ -206,8 +206,10 @@ void merge_step(Session& session, std::int32_t jz) {
     } else {
       copy_frame(*hourly.values, merge, slot_values.data());
     }
-    add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
-    merge.fill.note_frame(slot_values.data());
+    if (merge.fill.enabled())
+      merge.fill.add_frame(at.slot, slot_values.data(), merge.hourly_sum.data());
+    else
+      add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[slot] = hourly.stamp;

@@ -98,8 +98,7 @@ Merged fill_and_merge(DryFill& fill, Day day) {
   view.rows = day.rows;
   view.cols = day.cols;
   for (auto& [hour, values] : day.hourly) {
-    fill.note_frame(values.data());
-    for (std::size_t i = 0; i < cells; ++i) sum[i] += values[i];
+    fill.add_frame(hour, values.data(), sum.data());
     view.slots[static_cast<std::size_t>(hour)] = values.data();
   }
   view.hourly_sum = sum.data();
@@ -205,6 +204,17 @@ TEST(dry_fill, without_a_wet_cell_within_reach_the_grids_mean_timing_then_unifor
   }
   EXPECT_EQ(merged.counts.by_uniform, 3);
   EXPECT_EQ(merged.counts.by_neighbours + merged.counts.by_grid_mean, 0);
+
+  // A cell with a value below 0 lends no timing to the grid's either, though its sum is
+  // above 0: the grid's timing is that of cell 1 alone, all at hour 1.
+  Day mixed;
+  mixed.cols = 5;
+  mixed.hourly[1] = {1, -1, 0, 0, 0};
+  mixed.hourly[2] = {0, 3, 0, 0, 0};
+  mixed.daily = {1, 2, 0, 0, 4};
+  merged = fill_and_merge(fill, mixed);
+  expect_values(cell_hours(merged, 4), {4, 0});
+  EXPECT_EQ(merged.counts.by_grid_mean, 1);
 
   // The uniform method, with rain about.
   DryFill uniform = fill_with("uniform");
