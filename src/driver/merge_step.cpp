@@ -82,13 +82,18 @@ void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
 }
 
 // The debug log's line of a day whose dry cell-days were filled, or left unfilled:
-// labels and values separated by blanks.
+// labels and values separated by blanks (formatted in place: nothing is allocated).
 void fill_line(Run& run, std::int32_t day, std::int32_t jz, const FillCounts& counts) {
-  char mm[48];
-  std::snprintf(mm, sizeof mm, "%.2f", counts.filled_mm);
-  run.debug_log.line(free_line("fill day", day, "hour", jz, "cells", counts.filled(), "mm", mm, "neighbours",
-                               counts.by_neighbours, "gridmean", counts.by_grid_mean, "uniform", counts.by_uniform,
-                               "invalid", counts.invalid, "noframe", counts.no_frame));
+  char text[256];
+  const int length =
+      std::snprintf(text, sizeof text,
+                    "fill day %d hour %d cells %lld mm %.2f neighbours %lld gridmean %lld uniform %lld invalid %lld "
+                    "noframe %lld",
+                    static_cast<int>(day), static_cast<int>(jz), static_cast<long long>(counts.filled()),
+                    counts.filled_mm, static_cast<long long>(counts.by_neighbours),
+                    static_cast<long long>(counts.by_grid_mean), static_cast<long long>(counts.by_uniform),
+                    static_cast<long long>(counts.invalid), static_cast<long long>(counts.no_frame));
+  run.debug_log.line(std::string_view(text, static_cast<std::size_t>(std::clamp(length, 0, 255))));
 }
 
 // Gives the day's dry cell-days their timing (when a fill method is chosen), before the
