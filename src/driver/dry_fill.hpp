@@ -30,13 +30,16 @@ struct FillMethod {
     uniform,     // the daily amount in equal parts over the day's hours
     neighbours,  // the timing of the wet cells within `radius`, then the grid's, then uniform
   };
+  static constexpr double default_radius = 3.0;  // the best of bench/fill.sh
+  static constexpr double min_radius = 1.0;      // below 1 cell no other centre is within reach
+  // The work grows with the square of the radius (on the benchmark's year of 100 x 100
+  // cells, R = 50 takes twenty times the run without a fill), and already from R = 5 on,
+  // farther storms make the timing worse, not better.
+  static constexpr double max_radius = 50.0;
+
   Kind kind = Kind::none;
   /// Neighbours: cells whose centres lie within this distance, in cells, lend their timing.
-  double radius = 3.0;
-
-  static constexpr double default_radius = 3.0;
-  static constexpr double min_radius = 1.0;   // below 1 cell no other centre is within reach
-  static constexpr double max_radius = 50.0;  // beyond it, the grid's timing is as near
+  double radius = default_radius;
 
   bool enabled() const { return kind != Kind::none; }
   /// The method as the option writes it and the output header names it: "none",
