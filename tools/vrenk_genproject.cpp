@@ -64,12 +64,12 @@ struct Options {
   int month = 1;
   int day = 1;
   u64 seed = 1;
-  bool truth = false;       // write radcl/truth_met.r2c; no gauge-only rain
-  int wedge_degrees = 0;    // 0: no wedge
-  int wedge_first = 0;      // the wedge's days, from 1; 0: the second quarter of the days
+  bool truth = false;     // write radcl/truth_met.r2c; no gauge-only rain
+  int wedge_degrees = 0;  // 0: no wedge
+  int wedge_first = 0;    // the wedge's days, from 1; 0: the second quarter of the days
   int wedge_last = 0;
-  int disc_radius = 0;      // 0: no disc
-  int outage_hours = 0;     // 0: no outage
+  int disc_radius = 0;   // 0: no disc
+  int outage_hours = 0;  // 0: no outage
 };
 
 [[noreturn]] void die(const std::string& msg) {
@@ -886,13 +886,14 @@ int main(int argc, char** argv) {
   if (losses.any() || o.truth) {
     const double cell_days = static_cast<double>(cells) * o.days;
     std::printf("vrenk_genproject: %llu cell-days (%.2f%%) have a daily value above 0 and no hourly rain\n",
-                static_cast<unsigned long long>(dry_with_daily), 100.0 * static_cast<double>(dry_with_daily) / cell_days);
+                static_cast<unsigned long long>(dry_with_daily),
+                100.0 * static_cast<double>(dry_with_daily) / cell_days);
     if (!losses.wedge.empty())
       std::printf("vrenk_genproject: hourly rain lost in a wedge of %d degrees on days %lld to %lld\n", o.wedge_degrees,
                   static_cast<long long>(losses.wedge_first), static_cast<long long>(losses.wedge_last));
     if (losses.disc_day > 0)
-      std::printf("vrenk_genproject: hourly rain lost within %d cells of the wettest cell on day %lld\n",
-                  o.disc_radius, static_cast<long long>(losses.disc_day));
+      std::printf("vrenk_genproject: hourly rain lost within %d cells of the wettest cell on day %lld\n", o.disc_radius,
+                  static_cast<long long>(losses.disc_day));
     if (losses.outage_day > 0)
       std::printf("vrenk_genproject: hourly rain lost on the whole grid on day %lld, hours %d to %d\n",
                   static_cast<long long>(losses.outage_day), losses.outage_first, losses.outage_last);

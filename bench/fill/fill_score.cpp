@@ -104,10 +104,11 @@ int score(const std::string& dir) {
       }
     }
   }
-  std::printf("cell_days %.0f hours %.0f daily %.6f output %.6f truth %.6f out2 %.6f truth2 %.6f cross %.6f "
-              "sqerr %.6f peaks %.0f peak_err %.0f peak_near %.0f\n",
-              sums.cell_days, sums.hours, sums.daily, sums.output, sums.truth, sums.out2, sums.truth2, sums.cross,
-              sums.sqerr, sums.peaks, sums.peak_err, sums.peak_near);
+  std::printf(
+      "cell_days %.0f hours %.0f daily %.6f output %.6f truth %.6f out2 %.6f truth2 %.6f cross %.6f "
+      "sqerr %.6f peaks %.0f peak_err %.0f peak_near %.0f\n",
+      sums.cell_days, sums.hours, sums.daily, sums.output, sums.truth, sums.out2, sums.truth2, sums.cross, sums.sqerr,
+      sums.peaks, sums.peak_err, sums.peak_near);
   return 0;
 }
 

@@ -18,7 +18,8 @@ bool parse_radius(std::string_view text, double& radius) {
   const auto digits = [](std::string_view part) {
     return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (point == std::string_view::npos ? !digits(text) : !digits(text.substr(0, point)) || !digits(text.substr(point + 1)))
+  if (point == std::string_view::npos ? !digits(text)
+                                      : !digits(text.substr(0, point)) || !digits(text.substr(point + 1)))
     return false;
   // Long runs of digits cannot be a radius from 1 to 50 anyway: refuse rather than round.
   if (text.size() > 12) return false;
@@ -86,7 +87,8 @@ FillMethod parse_fill_method(std::string_view text) {
     return method;
   }
   constexpr std::string_view neighbours = "neighbours";
-  if (text.substr(0, neighbours.size()) != neighbours || (text.size() > neighbours.size() && text[neighbours.size()] != ':'))
+  if (text.substr(0, neighbours.size()) != neighbours ||
+      (text.size() > neighbours.size() && text[neighbours.size()] != ':'))
     throw FillMethodError("unknown --fill-dry method \"" + std::string(text) +
                           "\": expected none, uniform, neighbours or neighbours:R");
   method.kind = FillMethod::Kind::neighbours;
@@ -266,7 +268,8 @@ bool DryFill::wet_cell_near(std::size_t cell) const {
   const auto row = static_cast<std::int32_t>(cell / static_cast<std::size_t>(cols_));
   const auto col = static_cast<std::int32_t>(cell % static_cast<std::size_t>(cols_));
   const auto corner = [&](std::int32_t r, std::int32_t c) {
-    return wet_counts_[static_cast<std::size_t>(r) * (static_cast<std::size_t>(cols_) + 1) + static_cast<std::size_t>(c)];
+    return wet_counts_[static_cast<std::size_t>(r) * (static_cast<std::size_t>(cols_) + 1) +
+                       static_cast<std::size_t>(c)];
   };
   const std::int32_t top = std::max(row - reach_, 0), bottom = std::min(row + reach_ + 1, rows_);
   const std::int32_t left = std::max(col - reach_, 0), right = std::min(col + reach_ + 1, cols_);

@@ -145,19 +145,19 @@ class DryFill {
   FillMethod method_;
   std::int32_t rows_ = 0;
   std::int32_t cols_ = 0;
-  std::int32_t reach_ = 0;                   // rows and columns of the window on either side
-  std::vector<Neighbour> window_;            // the offsets within the radius, row by row
-  std::vector<std::uint32_t> negative_;      // per cell: all bits set after an hourly value below 0 today
-  bool negative_today_ = false;              // whether a cell of negative_ is set
-  std::array<double, 25> frame_total_{};     // hours 1 to 24: the total of the hour's frame
-  std::vector<std::uint32_t> wet_;           // per cell: all bits set when wet today (day end)
-  std::vector<std::int32_t> wet_counts_;     // wet cells above and left of each corner: (rows+1) x (cols+1)
-  std::vector<std::uint32_t> dry_;           // the day's dry cells to fill
-  std::vector<std::uint32_t> by_neighbours_; // those filled with their neighbours' timing
-  std::vector<float> neighbour_sums_;        // and the sums of their timings
-  std::vector<std::uint32_t> by_grid_;       // those that take the grid's timing
-  std::array<float*, 24> hours_{};           // the frames of the day's hours that have one
-  std::array<std::int32_t, 24> hour_of_{};   // and the hours of the day they are
+  std::int32_t reach_ = 0;                    // rows and columns of the window on either side
+  std::vector<Neighbour> window_;             // the offsets within the radius, row by row
+  std::vector<std::uint32_t> negative_;       // per cell: all bits set after an hourly value below 0 today
+  bool negative_today_ = false;               // whether a cell of negative_ is set
+  std::array<double, 25> frame_total_{};      // hours 1 to 24: the total of the hour's frame
+  std::vector<std::uint32_t> wet_;            // per cell: all bits set when wet today (day end)
+  std::vector<std::int32_t> wet_counts_;      // wet cells above and left of each corner: (rows+1) x (cols+1)
+  std::vector<std::uint32_t> dry_;            // the day's dry cells to fill
+  std::vector<std::uint32_t> by_neighbours_;  // those filled with their neighbours' timing
+  std::vector<float> neighbour_sums_;         // and the sums of their timings
+  std::vector<std::uint32_t> by_grid_;        // those that take the grid's timing
+  std::array<float*, 24> hours_{};            // the frames of the day's hours that have one
+  std::array<std::int32_t, 24> hour_of_{};    // and the hours of the day they are
   std::int32_t hour_count_ = 0;
   Timing grid_timing_;
   FillCounts event_;

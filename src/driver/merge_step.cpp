@@ -105,8 +105,7 @@ void fill_dry_cells(Session& session, std::int32_t jz) {
   FillDay day;
   day.rows = merge.rows;
   day.cols = merge.cols;
-  for (std::size_t h = 1; h <= 24; ++h)
-    day.slots[h] = merge.slot_filled[h] ? merge.hourly_slots[h].data() : nullptr;
+  for (std::size_t h = 1; h <= 24; ++h) day.slots[h] = merge.slot_filled[h] ? merge.hourly_slots[h].data() : nullptr;
   day.hourly_sum = merge.hourly_sum.data();
   day.daily = merge.daily_field.data();
   const FillCounts counts = merge.fill.fill_day(day);

@@ -66,7 +66,8 @@ ProgramRequest parse_program_arguments(const std::vector<std::string>& args) {
   if (version) return {Kind::version, {}, {}};
   for (const std::string& extra : app.remaining()) {
     if (extra == "--") continue;
-    return {Kind::bad_usage, {},
+    return {Kind::bad_usage,
+            {},
             (extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra};
   }
   if (fill->count() > 0) {

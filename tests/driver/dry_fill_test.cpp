@@ -236,7 +236,7 @@ TEST(dry_fill, what_is_not_filled) {
   DryFill fill = fill_with("neighbours:3");
   Merged merged = fill_and_merge(fill, day);
   expect_values(cell_hours(merged, 0), {0, 0});
-  expect_values(cell_hours(merged, 1), {-1, 1});   // kept as they are, as without the fill
+  expect_values(cell_hours(merged, 1), {-1, 1});  // kept as they are, as without the fill
   expect_values(cell_hours(merged, 2), {0, -0.5f});
   expect_values(cell_hours(merged, 4), {0, 0});
   // Cell 5 finds no wet cell (those with negative values lend no timing): uniform.

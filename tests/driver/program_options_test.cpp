@@ -27,9 +27,13 @@ TEST(program_options, what_the_arguments_ask_for) {
       {{"--help"}, Kind::help, "none", ""},
       {{"--fill-dry=bad", "-h"}, Kind::help, "none", ""},
       {{"--version"}, Kind::version, "none", ""},
-      {{"--fill-dry=neighbors"}, Kind::bad_usage, "none",
+      {{"--fill-dry=neighbors"},
+       Kind::bad_usage,
+       "none",
        "unknown --fill-dry method \"neighbors\": expected none, uniform, neighbours or neighbours:R"},
-      {{"--fill-dry=neighbours:0"}, Kind::bad_usage, "none",
+      {{"--fill-dry=neighbours:0"},
+       Kind::bad_usage,
+       "none",
        "--fill-dry=neighbours:0: R must be a number of cells from 1 to 50, written with digits (3, 1.5)"},
       {{"--fill-dry"}, Kind::bad_usage, "none", "--fill-dry needs a METHOD: none, uniform or neighbours[:R]"},
       {{"--fill-dry="}, Kind::bad_usage, "none", "--fill-dry needs a METHOD: none, uniform or neighbours[:R]"},
@@ -60,8 +64,9 @@ TEST(program_options, answers_on_standard_output_and_error) {
   out.str("");
   EXPECT_EQ(answer_request(parse_program_arguments({"--fill-dry=all"}), out, err), 2);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "vrenk: unknown --fill-dry method \"all\": expected none, uniform, neighbours or neighbours:R\n" +
-                           program_usage());
+  EXPECT_EQ(err.str(),
+            "vrenk: unknown --fill-dry method \"all\": expected none, uniform, neighbours or neighbours:R\n" +
+                program_usage());
 }
 
 }  // namespace

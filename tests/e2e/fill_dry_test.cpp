@@ -45,8 +45,8 @@ TEST(fill_dry, a_dry_cell_between_two_wet_ones_a_day_without_hourly_rain_and_a_m
   project.write_r2c("radcl/hourly_met.r2c", 5, 1, hourly);
   project.write_r2c("radcl/daily_met.r2c", 5, 1,
                     {{hour_stamp(1), {4, 10, -999, 6, 0}}, {hour_stamp(25), {3, 0, 0, 1.2f, 0}}});
-  const auto result = test::run_program(project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch,
-                                        "--fill-dry=neighbours:2");
+  const auto result = test::run_program(
+      project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch, "--fill-dry=neighbours:2");
   ASSERT_EQ(result.exit_status, 0) << result.console;
   test::expect_golden("fill_dry_row", "merged_met.r2c", project.path() / "radcl/merged_met.r2c");
   test::expect_golden("fill_dry_row", "vrenk_debug.txt", project.path() / "debug/vrenk_debug.txt", true);
@@ -67,8 +67,8 @@ TEST(fill_dry, each_event_of_a_chain_names_the_method_and_counts_its_own_fill) {
   project.write_r2c("radcl/hourly_met.r2c", 2, 1, {{hour_stamp(1), {1, 0}}, {hour_stamp(2), {0, 0}}});
   project.write_r2c("radcl/daily_met.r2c", 2, 1, {{hour_stamp(1), {2, 4}}});
   project.write_r2c("radcl/daily_2.r2c", 2, 1, {{hour_stamp(1), {6, 8}}});
-  const auto result = test::run_program(project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch,
-                                        "--fill-dry uniform");
+  const auto result = test::run_program(
+      project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch, "--fill-dry uniform");
   ASSERT_EQ(result.exit_status, 0) << result.console;
   test::expect_golden("fill_dry_chain", "merged_met.r2c", project.path() / "radcl/merged_met.r2c");
   test::expect_golden("fill_dry_chain", "merged_2.r2c", project.path() / "radcl/merged_2.r2c");

@@ -187,10 +187,10 @@ TEST(r2c_writer_values, two_decimal_field_matches_printf_on_many_values) {
 TEST(r2c_writer_values, two_decimal_row_keeps_the_sign_of_zeros) {
   const float denormal = std::numeric_limits<float>::denorm_min();
   const float half_cent = 0.005f;  // 0.00499999989...
-  EXPECT_EQ(row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f, half_cent,
-                      std::nextafter(half_cent, 1.0f)},
-                     9),
-            "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12   0.00   0.01\n");
+  EXPECT_EQ(
+      row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f, half_cent, std::nextafter(half_cent, 1.0f)},
+               9),
+      "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12   0.00   0.01\n");
 }
 
 TEST(r2c_writer_values, a_row_wraps_after_9999_values) {

@@ -54,8 +54,7 @@ struct ProgramResult {
   std::string console;
 };
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text = {},
-                          const std::string& environment = std::string("SOURCE_DATE_EPOCH=") +
-                                                           test_source_date_epoch,
+                          const std::string& environment = std::string("SOURCE_DATE_EPOCH=") + test_source_date_epoch,
                           const std::string& arguments = {});
 
 /// Changes the working directory for the lifetime of the object.
