@@ -81,6 +81,7 @@ int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
     out.flush();
     return 1;
   }
+  session->merge.fill.set_method(options.fill_dry);
   using Threads = RunOptions::Threads;
   session->reader.read_ahead = session->reader.read_ahead && options.threads != Threads::never;
   session->writer.parallel_rows = session->reader.read_ahead;  // the same: where a second core works

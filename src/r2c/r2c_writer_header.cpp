@@ -155,6 +155,7 @@ void write_r2c_header(const R2cWriterHeader& h, OutputFile& file) {
   out.geometry_value(":yDelta", h.ydelta, h.exact_geometry);
   out.text("#");
   if (h.unitconversion != 0.0f) out.real_value(":UnitConversion", static_cast<double>(h.unitconversion));
+  for (const R2cWriterHeader::Keyword& k : h.keywords) out.emit(pad_right(k.keyword, label_width) + k.value);
   if (!h.comments.empty()) {
     out.text("#");
     for (const R2cWriterHeader::Comment& comment : h.comments) out.emit(comment_line(comment));

@@ -29,6 +29,12 @@ struct R2cWriterHeader {
     float value = 0;
   };
   std::vector<Comment> comments;  // value lines after a "#" line; none: no such block
+  struct Keyword {
+    std::string keyword;  // with its ':'
+    std::string value;
+  };
+  /// Further keyword lines, after ":UnitConversion": the keyword in 20 columns, the value.
+  std::vector<Keyword> keywords;
   std::int32_t classes = 1;       // ":AttributeName" lines
   std::tm creation_time{};        // the ":CreationDate"
 };

@@ -150,9 +150,11 @@ TEST(r2c_writer_values, two_decimal_field_matches_printf_on_edges) {
 
 TEST(r2c_writer_values, two_decimal_field_matches_printf_on_many_values) {
   std::size_t mismatches = 0;
+  std::vector<float> checked;
   auto check = [&](float v) {
     if (f6_2(v) != printf_f6_2(v) && ++mismatches <= 10)
       ADD_FAILURE() << "value " << v << " bits " << std::bit_cast<std::uint32_t>(v);
+    checked.push_back(v);
   };
   // Every eighth from -200 to 1200: a tie at two decimals for the odd eighths.
   for (int n = -1600; n <= 9600; ++n) check(static_cast<float>(n) / 8.0f);
@@ -166,14 +168,29 @@ TEST(r2c_writer_values, two_decimal_field_matches_printf_on_many_values) {
     check(static_cast<float>(cents(random)) / 100.0f + 0.005f);  // near the half-cent ties
   }
   EXPECT_EQ(mismatches, 0u);
+  // The same values in rows, which take shortcuts of their own.
+  for (std::size_t first = 0; first < checked.size(); first += 1000) {
+    const std::vector<float> row(checked.begin() + static_cast<std::ptrdiff_t>(first),
+                                 checked.begin() + static_cast<std::ptrdiff_t>(std::min(first + 1000, checked.size())));
+    std::string expected;
+    for (const float v : row) {
+      expected += ' ';
+      expected += printf_f6_2(v);
+    }
+    ASSERT_EQ(row_text(row, 9), expected + "\n") << "row from value " << first;
+  }
 }
 
-// A row of code 9 takes a shortcut for dry cells: only +0.0 may take it; -0.0 and values
-// that round to zero keep their sign, as printf writes them.
+// A row of code 9 takes a shortcut for dry cells: only +0.0 and positive values up to
+// 0.005f (below half a hundredth) may take it; -0.0 and negative values that round to zero
+// keep their sign, as printf writes them.
 TEST(r2c_writer_values, two_decimal_row_keeps_the_sign_of_zeros) {
   const float denormal = std::numeric_limits<float>::denorm_min();
-  EXPECT_EQ(row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f}, 9),
-            "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12\n");
+  const float half_cent = 0.005f;  // 0.00499999989...
+  EXPECT_EQ(
+      row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f, half_cent, std::nextafter(half_cent, 1.0f)},
+               9),
+      "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12   0.00   0.01\n");
 }
 
 TEST(r2c_writer_values, a_row_wraps_after_9999_values) {
