@@ -5,8 +5,6 @@
 
 namespace vrenk {
 
-std::int32_t event_hours(std::int32_t event_year) { return event_year % 4 == 0 ? 8784 : 8760; }
-
 MergeHour merge_hour(std::int32_t hour) {
   MergeHour at;
   at.slot = hour % 24 == 0 ? 24 : hour % 24;
