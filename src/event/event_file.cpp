@@ -163,11 +163,24 @@ void read_event_file(const EventSource& source, EventState& state, EventRead& re
   read.values = derive_event_values(state);
   read.stage = EventRead::Stage::read;
 
-  check_differences_file(state, source.first_event, file_exists(path_in(source.directory, event.file_names[60])),
-                         source.name);
-  read.stage = EventRead::Stage::checked;
-
-  read.warning = derive_model_flags(state, source.first_event, source.name);
+  // A fault of the settings is on the line that gives the flag or the name, where this
+  // file gives it.
+  const auto on_its_line = [&](const event_error& e) {
+    const char* keyword = e.code() == event_error::kind::init_flag    ? ":initflg"
+                          : e.code() == event_error::kind::route_flag ? ":routeflg"
+                                                                      : ":climatenormalsdiff";
+    event_error::Fields fields = e.fields();
+    fields.line = read.line_of(keyword);
+    return event_error(e.code(), std::move(fields));
+  };
+  try {
+    check_differences_file(state, source.first_event,
+                           file_exists(path_in(source.directory, event.file_names[60])), source.name);
+    read.stage = EventRead::Stage::checked;
+    read.warning = derive_model_flags(state, source.first_event, source.name);
+  } catch (const event_error& e) {
+    throw on_its_line(e);
+  }
   read.stage = EventRead::Stage::done;
 }
 
