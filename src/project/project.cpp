@@ -76,7 +76,7 @@ EventChain::EventChain(std::filesystem::path dir, Options options)
 
 EventChain EventChain::open(const std::filesystem::path& dir, Options options) {
   EventChain chain(dir, std::move(options));
-  chain.first_ = chain.read(first_event_file, 1);
+  chain.first_ = chain.read_event(first_event_file, 1);
 
   const ProjectFile& pdl = chain.first_->pdl;
   PdlHeader header;
@@ -91,7 +91,7 @@ EventChain EventChain::open(const std::filesystem::path& dir, Options options) {
   return chain;
 }
 
-Event EventChain::read(const std::string& name, std::int32_t number) {
+Event EventChain::read_event(const std::string& name, std::int32_t number) {
   const bool first = number == 1;
   EventRead read;
   try {
@@ -135,7 +135,7 @@ std::optional<Event> EventChain::next() {
   const std::int32_t number = next_number_++;
   if (number == 1) return std::move(first_);
   try {
-    return read(chained_.at(static_cast<std::size_t>(number - 2)), number);
+    return read_event(chained_.at(static_cast<std::size_t>(number - 2)), number);
   } catch (const project_error& e) {
     fault_ = e;
     throw;

@@ -85,7 +85,7 @@ class EventChain {
 
  private:
   EventChain(std::filesystem::path dir, Options options);
-  Event read(const std::string& name, std::int32_t number);
+  Event read_event(const std::string& name, std::int32_t number);
 
   std::string dir_;
   Options options_;
