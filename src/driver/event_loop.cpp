@@ -164,6 +164,10 @@ void run_event(Session& session) {
   report_unread_frames(run, session.reader.units[kDailyUnit], run.fln[kDailySlot], year_hours);
   if (const auto output = session.writer.files.find(kOutputUnit); output != session.writer.files.end())
     report_overflowing_values(run, output->second.overflow, run.fln[kOutputSlot]);
+
+  // The event's output is complete: it goes under its name now, before the next event
+  // opens anything, since that event may read it as an input.
+  session.flush_outputs();
 }
 
 }  // namespace
