@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
+#include "common/creation_time.hpp"
 #include "common/fatal.hpp"
 #include "common/free_line.hpp"
 #include "common/text.hpp"
 #include "driver/banner.hpp"
 #include "driver/event_loop.hpp"
 #include "driver/session.hpp"
-#include "gridio/creation_time.hpp"
 
 namespace vrenk {
 
