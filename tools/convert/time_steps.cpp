@@ -43,13 +43,13 @@ std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file
                        "\": expected standard, gregorian, proleptic_gregorian or julian");
   // Julian dates are read as standard ones where the two calendars agree; an instant
   // outside that span (the reference date included) would be some days off.
+  const std::string relabel = "ncatted -a calendar," + g.variable_name(var) + ",o,c,standard " + g.path();
   const auto check_julian = [&](std::int64_t instant, const std::string& what) {
     if (!julian || (instant >= julian_as_standard_from && instant < julian_as_standard_until)) return;
     throw ConvertError(where + ": calendar \"julian\": " + what + " " + format_instant(instant) +
                        " lies outside 1900-03-01 to 2100-02-28, where julian and standard dates are the same: expected "
-                       "times within it (if the dates are standard ones labelled julian, set the calendar: ncatted -a "
-                       "calendar," +
-                       g.variable_name(var) + ",o,c,standard " + g.path() + ")");
+                       "times within it (if the dates are standard ones labelled julian, set the calendar: " +
+                       relabel + ")");
   };
   check_julian(units->origin, "its reference date");
 
