@@ -138,7 +138,10 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
                        ": running totals (--accumulated) are read from hourly steps, and these are " +
                        describe_length(length) + " long");
 
-  // Each step's interval, and the frame it goes to.
+  // Each step's interval, and the frame it goes to. Without bounds a step's time is the
+  // end of its hour (or part), as ERA5, AORC and wgrib2 stamp them, and a day's time its
+  // date: fooled by hourly steps stamped at their start without bounds (the frames come an
+  // hour late) and by days stamped at their end (a day late).
   for (const SourceStep& s : steps) {
     std::int64_t low = s.bounded ? s.low : s.at - length;
     std::int64_t high = s.bounded ? s.high : s.at;

@@ -22,6 +22,8 @@ std::vector<double> cell_bounds(double origin, double delta, int count) {
   return bounds;
 }
 
+// A thousandth of a cell is within the regular grid: fooled by a grid whose spacing varies
+// by less (a Gaussian grid of very many rows), written as regular and off by as much.
 double spacing_tolerance(const std::vector<double>& centres, double epsilon) {
   if (centres.size() < 2) return 0;
   double largest = 0;
@@ -91,6 +93,9 @@ std::vector<double> cell_size_candidates(double mean) {
 // is the one stored. A product's coordinates are the 32-bit rounding of the grid it means;
 // the rounding moves the centres by up to half a unit of their last place, which the mean
 // spacing carries across the grid (0.015 cells over CHIRPS' 7200 columns).
+// Fooled by a grid that is no short decimal or simple fraction but whose 32-bit centres a
+// shorter one also rounds to: the header's centres are then off the product's by less than
+// half a unit of the last place of their 32 bits.
 bool shortest_reproducing(RegularAxis& axis, const std::vector<double>& centres) {
   const std::size_t n = centres.size();
   const auto reproduces = [&](double origin, double delta) {

@@ -21,7 +21,9 @@ std::string lower(std::string text) {
 
 enum class AxisKind { unknown, latitude, longitude, projected_y, projected_x, rotated, time };
 
-// What a coordinate variable is, from its CF attributes first and its name last.
+// What a coordinate variable is, from its CF attributes first and its name last: fooled by
+// a coordinate named lat, lon, x or y without attributes that is something else (a rotated
+// pole's latitude named lat), which r2c would then place on the globe as it is.
 AxisKind axis_kind(const NetcdfGroup& g, int var) {
   const std::string standard = lower(g.text_attribute(var, "standard_name").value_or(""));
   const std::string units = lower(g.text_attribute(var, "units").value_or(""));

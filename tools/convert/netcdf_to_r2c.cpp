@@ -43,7 +43,9 @@ R2cHeaderFields header_of(const Input& first, const ConvertOptions& options) {
 }
 
 // What the user and the file say the numbers of an hourly series are; nothing when only
-// the values can tell, with what the file says in `found`.
+// the values can tell, with what the file says in `found`. Daily steps and the parts of an
+// hour are amounts: fooled by daily running totals (a month's accumulation sampled every
+// day), which no product of the README's table is.
 std::optional<ValueMeaning> stated_meaning(const ConvertOptions& options, const FramePlan& plan,
                                            const std::optional<std::vector<int>>& bound_restarts,
                                            const InputSeries& series, std::string& found) {
@@ -54,14 +56,155 @@ std::optional<ValueMeaning> stated_meaning(const ConvertOptions& options, const 
   return meaning_from_file(first.grid, first.conversion, series.steps, found);
 }
 
-FramePlan plan_of(const InputSeries& series, PlanOptions options, const std::optional<ValueMeaning>& meaning,
-                  const std::string& variable, bool limited) {
-  if (meaning && meaning->running_totals) options.restart_hours = meaning->restart_hours;
-  FramePlan plan = plan_frames(series.steps, series.where, options);
-  if (plan.written() == 0)
-    throw ConvertError(variable + ": no time step to convert" + (limited ? " between --start and --end" : ""));
-  return plan;
-}
+// One conversion: the series, its plan and what its numbers are, and the passes that write
+// the r2c file.
+class Conversion {
+ public:
+  Conversion(const ConvertOptions& options, const std::string& output_path, bool progress)
+      : options_(options),
+        output_path_(output_path),
+        progress_(progress),
+        series_(open_series(options)),
+        grid_(series_.inputs.front().grid),
+        variable_(series_.inputs.front().path + ": variable " + grid_.name) {}
+
+  std::string run() {
+    plan_steps();
+    const R2cHeaderFields header = header_of(series_.inputs.front(), options_);
+    StepReader reader(series_);
+    for (;;) {
+      const PassEnd end = write_pass(header, reader);
+      if (end == PassEnd::complete) break;
+      if (end == PassEnd::running_totals) {
+        // The frames written so far were the totals themselves: again, as their amounts.
+        plan_ = plan_of(meaning_);
+        layout_ = ValueLayoutChoice{};
+      }
+    }
+    facts_.variable = grid_.name;
+    facts_.cols = grid_.cols;
+    facts_.rows = grid_.rows;
+    facts_.meaning = meaning_.value_or(ValueMeaning{});
+    facts_.layout = layout_.describe();
+    return conversion_summary(plan_, facts_);
+  }
+
+ private:
+  enum class PassEnd { complete, wider_layout, running_totals };
+
+  // The steps and their frames: running totals that the bounds describe become hours, and
+  // a single step without bounds has the length that the user or the file says. Then what
+  // the numbers are, as far as the user and the file say.
+  void plan_steps() {
+    const Input& first = series_.inputs.front();
+    const std::optional<std::vector<int>> bound_restarts = restarts_from_bounds(series_.steps);
+    plan_options_.start = options_.start;
+    plan_options_.end = options_.end;
+    plan_options_.day_start = options_.day_start;
+    plan_options_.stated_seconds = options_.hourly ? hour : options_.daily ? day : 0;
+    if (series_.steps.size() == 1 && !series_.steps.front().bounded)
+      plan_options_.single_step_seconds =
+          single_step_seconds(options_, grid_, first.conversion, series_.steps.front(), facts_.single_step_how);
+    plan_ = plan_of(std::nullopt);
+    meaning_ = stated_meaning(options_, plan_, bound_restarts, series_, file_found_);
+    if (meaning_ && meaning_->running_totals) plan_ = plan_of(meaning_);
+  }
+
+  FramePlan plan_of(const std::optional<ValueMeaning>& meaning) const {
+    PlanOptions options = plan_options_;
+    if (meaning && meaning->running_totals) options.restart_hours = meaning->restart_hours;
+    FramePlan plan = plan_frames(series_.steps, series_.where, options);
+    if (plan.written() == 0)
+      throw ConvertError(variable_ + ": no time step to convert" +
+                         (options_.start || options_.end ? " between --start and --end" : ""));
+    return plan;
+  }
+
+  // One pass over the plan in the layout that holds every value seen so far, vrenk's own
+  // at first. A frame that needs a wider layout ends the pass, to start the file again in
+  // that one: a file written by vrenk or by this tool is read once, and the layout only
+  // ever widens. Where only the values can tell what they are, they are written as
+  // amounts meanwhile; values that show running totals end the pass too.
+  PassEnd write_pass(const R2cHeaderFields& header, StepReader& reader) {
+    const std::int32_t format_no = layout_.format_no();
+    const std::size_t cells = grid_.rows * grid_.cols;
+    // Enough frames in hand that the threads rarely wait for each other, within a few MB.
+    const std::size_t slots = std::clamp<std::size_t>((std::size_t{4} << 20) / (cells * sizeof(float) + 1), 2, 16);
+    R2cFrameWriter writer(output_path_, header);
+    FrameMaker maker(plan_, series_.inputs, reader, meaning_ ? meaning_->restart_hours : std::vector<int>{}, layout_);
+    // Frames are read and converted on the read-ahead thread, the only one that calls the
+    // NetCDF library (and HDF5) meanwhile.
+    FrameReadAhead frames(
+        [&maker](std::size_t f, FrameReadAhead::Frame& frame) {
+          maker.make(f, frame);
+          return true;
+        },
+        plan_.frames.size(), cells, slots);
+    tools::ProgressBar bar("NetCDF to r2c", plan_.frames.size(), "frames", progress_);
+    std::optional<TotalsEvidence> evidence;
+    if (!meaning_) evidence.emplace(cells);
+    DayCoverage days;
+    facts_.missing = facts_.outside_valid = facts_.negative = facts_.rounded_falls = 0;
+    for (std::size_t s = 0; s < plan_.frames.size(); ++s) {
+      const FrameReadAhead::Frame& frame = *frames.next();  // one for each planned frame
+      const PlannedFrame& planned = plan_.frames[s];
+      bar.update(s + 1);
+      if (!planned.write) continue;
+      if (frame.missing > 0 && options_.strict) refuse_missing(planned, frame);
+      facts_.missing += frame.missing;
+      facts_.outside_valid += frame.outside_valid;
+      facts_.negative += frame.negative;
+      facts_.rounded_falls += frame.rounded_falls;
+      if (evidence) {
+        evidence->add(frame.stamp, frame.values.data(), frame.unit);
+        if (evidence->verdict() == TotalsEvidence::Verdict::running_totals) {
+          meaning_ = ValueMeaning{true, evidence->restart_hours(), evidence->why(), true};
+          return PassEnd::running_totals;
+        }
+        if (evidence->verdict() == TotalsEvidence::Verdict::amounts) {
+          meaning_ = ValueMeaning{false, {}, evidence->why(), true};
+          evidence.reset();
+        }
+      }
+      layout_ = frame.layout;
+      if (layout_.format_no() != format_no) return PassEnd::wider_layout;
+      writer.write(*stamp_of(frame.stamp), frame.values.data(), format_no);
+      if (plan_.kind != FramePlan::Kind::daily) days.add(frame.stamp);
+    }
+    bar.finish();
+    if (evidence) {
+      // Every value 0: amounts and running totals read the same.
+      if (!evidence->all_zero()) throw ConvertError(undecided_message(variable_, file_found_, *evidence));
+      meaning_ = ValueMeaning{};
+    }
+    writer.close();
+    facts_.incomplete_days = days.describe();
+    return PassEnd::complete;
+  }
+
+  [[noreturn]] void refuse_missing(const PlannedFrame& planned, const FrameReadAhead::Frame& frame) const {
+    const FramePart& p = plan_.parts[planned.first_part];
+    const std::size_t inner = grid_.transposed ? grid_.rows : grid_.cols;
+    throw ConvertError(series_.inputs[p.file].path + ": variable " + grid_.name + ": time step " +
+                       std::to_string(p.index + 1) + " (" + format_instant(planned.stamp) + ") has " +
+                       std::to_string(frame.missing) + " missing values, the first at row " +
+                       std::to_string(frame.first_missing / inner + 1) + ", column " +
+                       std::to_string(frame.first_missing % inner + 1) + " of the file: expected none with --strict");
+  }
+
+  const ConvertOptions& options_;
+  const std::string& output_path_;
+  const bool progress_;
+  InputSeries series_;
+  const NetcdfGrid& grid_;
+  const std::string variable_;
+  PlanOptions plan_options_;
+  FramePlan plan_;
+  std::optional<ValueMeaning> meaning_;  // none while only the values can tell
+  std::string file_found_;               // what the file says, when it does not tell
+  ValueLayoutChoice layout_;
+  ConversionFacts facts_;
+};
 
 }  // namespace
 
@@ -75,118 +218,7 @@ void set_geometry(const NetcdfGrid& grid, R2cHeaderFields& header) {
 }
 
 std::string netcdf_to_r2c(const ConvertOptions& options, const std::string& output_path, bool progress) {
-  InputSeries series = open_series(options);
-  const Input& first = series.inputs.front();
-  const NetcdfGrid& grid = first.grid;
-  const std::string variable = first.path + ": variable " + grid.name;
-  const bool limited = options.start || options.end;
-
-  // The steps and their frames: running totals that the bounds describe become hours, and
-  // a single step without bounds has the length that the user or the file says.
-  const std::optional<std::vector<int>> bound_restarts = restarts_from_bounds(series.steps);
-  PlanOptions plan_options;
-  plan_options.start = options.start;
-  plan_options.end = options.end;
-  plan_options.day_start = options.day_start;
-  plan_options.stated_seconds = options.hourly ? hour : options.daily ? day : 0;
-  ConversionFacts facts;
-  if (series.steps.size() == 1 && !series.steps.front().bounded)
-    plan_options.single_step_seconds =
-        single_step_seconds(options, grid, first.conversion, series.steps.front(), facts.single_step_how);
-  FramePlan plan = plan_of(series, plan_options, std::nullopt, variable, limited);
-
-  // What the numbers are, as far as the user and the file say; else the values decide as
-  // the frames are written, and a running total found there starts the file again.
-  std::string file_found;
-  std::optional<ValueMeaning> meaning = stated_meaning(options, plan, bound_restarts, series, file_found);
-  if (meaning && meaning->running_totals) plan = plan_of(series, plan_options, meaning, variable, limited);
-
-  const R2cHeaderFields header = header_of(first, options);
-  const std::size_t cells = grid.rows * grid.cols;
-  // Enough frames in hand that the threads rarely wait for each other, within a few MB.
-  const std::size_t slots = std::clamp<std::size_t>((std::size_t{4} << 20) / (cells * sizeof(float) + 1), 2, 16);
-  StepReader reader(series);
-  // One pass in the layout that holds every value seen so far, vrenk's own at first. A
-  // frame that needs a wider layout starts the file again in that one: a file written by
-  // vrenk or by this tool is read once, and the layout only ever widens.
-  ValueLayoutChoice layout;
-  for (bool complete = false; !complete;) {
-    const std::int32_t format_no = layout.format_no();
-    R2cFrameWriter writer(output_path, header);
-    FrameMaker maker(plan, series.inputs, reader, meaning ? meaning->restart_hours : std::vector<int>{}, layout);
-    // Frames are read and converted on the read-ahead thread, the only one that calls the
-    // NetCDF library (and HDF5) meanwhile.
-    FrameReadAhead frames(
-        [&maker](std::size_t f, FrameReadAhead::Frame& frame) {
-          maker.make(f, frame);
-          return true;
-        },
-        plan.frames.size(), cells, slots);
-    tools::ProgressBar bar("NetCDF to r2c", plan.frames.size(), "frames", progress);
-    std::optional<TotalsEvidence> evidence;
-    if (!meaning) evidence.emplace(cells);
-    DayCoverage days;
-    facts.missing = facts.outside_valid = facts.negative = facts.rounded_falls = 0;
-    complete = true;
-    bool found_totals = false;
-    for (std::size_t s = 0; s < plan.frames.size() && complete; ++s) {
-      const FrameReadAhead::Frame& frame = *frames.next();  // one for each planned frame
-      const PlannedFrame& planned = plan.frames[s];
-      bar.update(s + 1);
-      if (!planned.write) continue;
-      if (frame.missing > 0 && options.strict) {
-        const FramePart& p = plan.parts[planned.first_part];
-        const std::size_t inner = grid.transposed ? grid.rows : grid.cols;
-        throw ConvertError(
-            series.inputs[p.file].path + ": variable " + grid.name + ": time step " + std::to_string(p.index + 1) +
-            " (" + format_instant(planned.stamp) + ") has " + std::to_string(frame.missing) +
-            " missing values, the first at row " + std::to_string(frame.first_missing / inner + 1) + ", column " +
-            std::to_string(frame.first_missing % inner + 1) + " of the file: expected none with --strict");
-      }
-      facts.missing += frame.missing;
-      facts.outside_valid += frame.outside_valid;
-      facts.negative += frame.negative;
-      facts.rounded_falls += frame.rounded_falls;
-      if (evidence) {
-        evidence->add(frame.stamp, frame.values.data(), frame.unit);
-        if (evidence->verdict() == TotalsEvidence::Verdict::amounts) {
-          meaning = ValueMeaning{false, {}, evidence->why(), true};
-          evidence.reset();
-        } else if (evidence->verdict() == TotalsEvidence::Verdict::running_totals) {
-          meaning = ValueMeaning{true, evidence->restart_hours(), evidence->why(), true};
-          found_totals = true;
-          complete = false;
-          break;
-        }
-      }
-      layout = frame.layout;
-      complete = layout.format_no() == format_no;
-      if (!complete) break;
-      writer.write(*stamp_of(frame.stamp), frame.values.data(), format_no);
-      if (plan.kind != FramePlan::Kind::daily) days.add(frame.stamp);
-    }
-    bar.finish();
-    if (found_totals) {
-      // The frames written so far were the totals themselves: again, as their amounts.
-      plan = plan_of(series, plan_options, meaning, variable, limited);
-      layout = ValueLayoutChoice{};
-      continue;
-    }
-    if (!complete) continue;
-    if (evidence) {
-      if (!evidence->all_zero()) throw ConvertError(undecided_message(variable, file_found, *evidence));
-      meaning = ValueMeaning{};  // every value 0: amounts and running totals read the same
-    }
-    writer.close();
-    facts.incomplete_days = days.describe();
-  }
-
-  facts.variable = grid.name;
-  facts.cols = grid.cols;
-  facts.rows = grid.rows;
-  facts.meaning = meaning.value_or(ValueMeaning{});
-  facts.layout = layout.describe();
-  return conversion_summary(plan, facts);
+  return Conversion(options, output_path, progress).run();
 }
 
 }  // namespace vrenk::convert

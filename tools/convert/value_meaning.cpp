@@ -173,6 +173,7 @@ std::int64_t single_step_seconds(const ConvertOptions& options, const NetcdfGrid
   if (options.daily) return day;
   if (options.day_start) return 0;  // a day beginning at that hour
   const bool rate = !conversion.scale && conversion.unit && conversion.unit->rate_seconds > 0;
+  // A rate per day is a day's: fooled by an hourly rate given per day.
   if (rate && conversion.unit->rate_seconds == day) {
     how = "its units are per day";
     return day;
