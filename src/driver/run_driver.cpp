@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/creation_time.hpp"
 #include "common/fatal.hpp"
 #include "common/free_line.hpp"
 #include "common/held_room.hpp"
@@ -15,7 +16,6 @@
 #include "driver/banner.hpp"
 #include "driver/event_loop.hpp"
 #include "driver/session.hpp"
-#include "gridio/creation_time.hpp"
 
 namespace vrenk {
 

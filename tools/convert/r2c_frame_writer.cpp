@@ -26,8 +26,12 @@ R2cFrameWriter::R2cFrameWriter(const std::string& path, const R2cHeaderFields& h
   // The grid as the product's coordinates give it, with the digits that read back as their
   // doubles: 6 decimals would put the far cells of a fine grid off by parts of a cell.
   out.exact_geometry = true;
-  const std::time_t now = std::time(nullptr);
-  localtime_r(&now, &out.creation_time);
+  if (header.creation_time) {
+    out.creation_time = *header.creation_time;
+  } else {
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &out.creation_time);
+  }
   // The second core reads and decodes the NetCDF frames meanwhile: the rows are formatted
   // on this thread alone.
   R2cWriteOptions options;

@@ -3,7 +3,9 @@
 // exactly the header and frame layout of vrenk's output. It appears under its name only
 // when it is closed complete.
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "r2c/r2c_writer.hpp"
@@ -21,6 +23,7 @@ struct R2cHeaderFields {
   float unitconversion = 0;                                 // 0: no ":UnitConversion" line
   double xorigin = 0, yorigin = 0, xdelta = 0, ydelta = 0;  // as the coordinates give them
   std::int32_t xcount = 0, ycount = 0;
+  std::optional<std::tm> creation_time;  // the :CreationDate (SOURCE_DATE_EPOCH); the local time when unset
 };
 
 class R2cFrameWriter {
