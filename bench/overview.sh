@@ -34,7 +34,7 @@ rm -rf overview basins/*/report
 
 seconds() { date +%s.%N; }
 start=$(seconds)
-parallel --will-cite 'cd {} && vrenk </dev/null >vrenk.log && vrenk_report --quiet >report.log' ::: basins/*/
+parallel --will-cite 'cd {} && { vrenk </dev/null >vrenk.log; vrenk_report --quiet >report.log; }' ::: basins/*/
 runs=$(awk -v a="$start" -v b="$(seconds)" 'BEGIN { printf "%.2f", b - a }')
 start=$(seconds)
 vrenk_report --overview overview basins/*/ >/dev/null

@@ -4,10 +4,13 @@
 //    input as the stored chunk: it must refuse what does not decode to exactly one chunk
 //    and never touch memory beyond it;
 //  - odd: a small whole file through the converter's reader: the next bytes choose the
-//    file's shape (grid, layout, type, time units and bounds, units, fill and valid range,
-//    packing, classic or NetCDF-4), the rest are its times and values, written with the
-//    NetCDF library; the converter then reads it under fuzzed options. A refusal
-//    (ConvertError) is a normal outcome.
+//    file's shape and layout (classic or NetCDF-4, unlimited spatial dimensions, chunks
+//    of the frame, larger than the variable or not dividing it, filters), its storage
+//    type (every one), packing, _Unsigned, fill and missing values in other types, time
+//    units, bounds, calendar and cell_methods, its units and the options; the rest are
+//    its times and values, written with the NetCDF library. The converter then reads it
+//    under the fuzzed options. A refusal (ConvertError) is a normal outcome, after which
+//    no output and no half output is left.
 // The library's own parsing of damaged files is not what is fuzzed here: the files are
 // well-formed, their contents are not.
 #include <libdeflate.h>
@@ -16,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,49 +81,96 @@ void fuzz_chunk(Bytes& in) {
 
 bool ok(int status) { return status == NC_NOERR; }
 
-// Writes the file the bytes describe; false when the library refuses what was asked.
+// Every storage type a precipitation variable comes in; classic files have the first five.
+constexpr nc_type storage_types[] = {NC_FLOAT, NC_DOUBLE, NC_SHORT, NC_BYTE,  NC_INT,
+                                     NC_UBYTE, NC_USHORT, NC_UINT,  NC_INT64, NC_UINT64};
+
+// Writes the file the bytes describe; false when the library refuses what was asked. The
+// bytes choose, in turn: the shape; the layout (classic or NetCDF-4, (time, lon, lat),
+// unlimited spatial dimensions, chunks of the frame, larger than the variable or not
+// dividing it, deflate, shuffle, 32-bit coordinates); the storage type and its packing,
+// _Unsigned, _FillValue and a missing_value of another type; the time units, bounds
+// (of one step, or from a restart as CF gives running totals), calendar and
+// cell_methods; the units and options; then the numbers.
 bool write_file(const std::string& path, Bytes& in, convert::ConvertOptions& options) {
-  const std::uint8_t shape = in.byte(), kind = in.byte(), extras = in.byte();
-  const std::size_t times = 1 + shape % 6, rows = 1 + (shape >> 3) % 3, cols = 1 + (shape >> 5) % 3;
-  const bool lon_first = kind & 1, netcdf4 = kind & 2, bounds = kind & 4, packed = kind & 8, doubles = kind & 16;
+  const std::uint8_t shape = in.byte(), layout = in.byte(), storage = in.byte(), timing = in.byte(), extras = in.byte(),
+                     more = in.byte();
+  const std::size_t times = 1 + shape % 6, rows = 1 + (shape >> 3) % 4, cols = 1 + (shape >> 5) % 4;
+  const bool lon_first = layout & 1, netcdf4 = layout & 2, unlimited = netcdf4 && (layout & 4);
+  const int chunking = (layout >> 3) & 3;
+  const bool deflate = layout & 32, shuffle = layout & 64, float_axes = layout & 128;
+  const nc_type type = storage_types[(storage & 15) % (netcdf4 ? 10 : 5)];
+  const bool packed = storage & 16, unsigned_flag = storage & 32, fill = storage & 64, missing = storage & 128;
   static const char* const time_units[] = {
       "hours since 2018-01-01", "seconds since 1970-01-01 00:00:00.0 0:00", "minutes since 2018-01-01T00:00Z",
       "days since 1950-01-01",  "hours since 1900-01-01 00:00:0.0 +0530",   "weeks since 2018-01-01"};
-  static const char* const units[] = {"mm", "m", "kg m-2 s-1", "mm/hr", "kg/m^2", "cm"};
-  const char* time_unit = time_units[(kind >> 5) % 6];
-  const char* unit = units[extras % 6];
-  options.accumulated.reset();
-  if (extras & 8) options.accumulated = extras % 24;
+  static const char* const calendars[] = {"", "standard", "julian", "noleap"};
+  static const char* const units[] = {"mm", "m", "kg m-2 s-1", "mm/hr", "kg/m^2", "mm/day", "cm", "mm h-1"};
+  static const char* const step_types[] = {"", "accum", "avg", "instant"};
+  const char* time_unit = time_units[timing % 6];
+  const int bounds = (timing >> 3) & 3;  // 0 none, 1 one step, 2 from a restart, 3 none
+  const char* calendar = calendars[(timing >> 5) & 3];
+  const bool summed = timing & 128;
+  const char* unit = units[extras % 8];
+  const char* step_type = step_types[(more >> 4) & 3];
+  options.accumulated.clear();
+  if (extras & 8) {
+    const int first = extras % 24, second = (first + 12) % 24;  // one restart a day, or two
+    options.accumulated = {first};
+    if (more & 1) options.accumulated = {std::min(first, second), std::max(first, second)};
+  }
   options.strict = extras & 16;
-  options.not_accumulated = extras & 32;
+  options.not_accumulated = (extras & 32) && !(extras & 8);
+  options.day_start.reset();
   if (extras & 64) options.day_start = (extras >> 1) % 24;
+  options.hourly = (more & 6) == 2 && !options.day_start;
+  options.daily = (more & 6) == 4;
 
   int id = -1;
   if (!ok(nc_create(path.c_str(), NC_CLOBBER | (netcdf4 ? NC_NETCDF4 : 0), &id))) return false;
   int t = -1, y = -1, x = -1, nv = -1, tv = -1, yv = -1, xv = -1, bv = -1, pv = -1;
-  bool good = ok(nc_def_dim(id, "time", times, &t)) && ok(nc_def_dim(id, "lat", rows, &y)) &&
-              ok(nc_def_dim(id, "lon", cols, &x)) && ok(nc_def_dim(id, "nv", 2, &nv)) &&
-              ok(nc_def_var(id, "time", NC_DOUBLE, 1, &t, &tv)) && ok(nc_def_var(id, "lat", NC_DOUBLE, 1, &y, &yv)) &&
-              ok(nc_def_var(id, "lon", NC_DOUBLE, 1, &x, &xv));
+  const nc_type axis_type = float_axes ? NC_FLOAT : NC_DOUBLE;
+  bool good = ok(nc_def_dim(id, "time", NC_UNLIMITED, &t)) &&
+              ok(nc_def_dim(id, "lat", unlimited ? NC_UNLIMITED : rows, &y)) &&
+              ok(nc_def_dim(id, "lon", unlimited ? NC_UNLIMITED : cols, &x)) && ok(nc_def_dim(id, "nv", 2, &nv)) &&
+              ok(nc_def_var(id, "time", NC_DOUBLE, 1, &t, &tv)) && ok(nc_def_var(id, "lat", axis_type, 1, &y, &yv)) &&
+              ok(nc_def_var(id, "lon", axis_type, 1, &x, &xv));
   const int bdims[2] = {t, nv};
-  if (good && bounds) good = ok(nc_def_var(id, "time_bnds", NC_DOUBLE, 2, bdims, &bv));
+  if (good && bounds != 0 && bounds != 3) good = ok(nc_def_var(id, "time_bnds", NC_DOUBLE, 2, bdims, &bv));
   const int dims[3] = {t, lon_first ? x : y, lon_first ? y : x};
-  const nc_type type = packed ? NC_SHORT : doubles ? NC_DOUBLE : NC_FLOAT;
   good = good && ok(nc_def_var(id, "pr", type, 3, dims, &pv));
-  if (good && netcdf4 && !packed) {
-    const std::size_t chunk[3] = {1, lon_first ? cols : rows, lon_first ? rows : cols};
-    good = ok(nc_def_var_chunking(id, pv, NC_CHUNKED, chunk)) && ok(nc_def_var_deflate(id, pv, extras & 1, 1, 1));
+  if (good && netcdf4 && chunking != 0) {
+    const std::size_t a = lon_first ? cols : rows, b = lon_first ? rows : cols;
+    std::size_t chunk[3] = {std::size_t{1} + (shape & 1u), a, b};  // the frame
+    if (chunking == 2) chunk[1] = a + 3, chunk[2] = b + 5;         // larger than the variable
+    if (chunking == 3) chunk[1] = 2, chunk[2] = 3;                 // not dividing it
+    good = ok(nc_def_var_chunking(id, pv, NC_CHUNKED, chunk));
   }
+  if (good && netcdf4 && (deflate || shuffle)) good = ok(nc_def_var_deflate(id, pv, shuffle, deflate, 1));
   const auto text = [&](int var, const char* name, const char* value) {
     return ok(nc_put_att_text(id, var, name, std::strlen(value), value));
   };
   good = good && text(tv, "units", time_unit) && text(yv, "units", "degrees_north") &&
          text(xv, "units", "degrees_east") && text(pv, "units", unit);
-  if (good && bounds) good = text(tv, "bounds", "time_bnds");
+  if (good && *calendar) good = text(tv, "calendar", calendar);
+  if (good && bv >= 0) good = text(tv, "bounds", "time_bnds");
+  if (good && summed) good = text(pv, "cell_methods", (more & 8) ? "time: sum (interval: 1 day)" : "time: sum");
+  if (good && *step_type) good = text(pv, "GRIB_stepType", step_type);
+  if (good && unsigned_flag) good = text(pv, "_Unsigned", "true");
   if (good && packed) {
     const double scale = 1e-4 * (1 + in.byte()), offset = 1e-3 * in.int16();
     good = ok(nc_put_att_double(id, pv, "scale_factor", NC_DOUBLE, 1, &scale)) &&
            ok(nc_put_att_double(id, pv, "add_offset", NC_DOUBLE, 1, &offset));
+  }
+  if (good && fill) {
+    const double value = in.int16();
+    good = ok(nc_put_att_double(id, pv, "_FillValue", type, 1, &value));
+  }
+  if (good && missing) {
+    // A marker in a type of its own: a double 1e20 on floats, a short on bytes.
+    const double value = (more & 64) ? 1e20 : static_cast<double>(in.int16());
+    good =
+        ok(nc_put_att_double(id, pv, "missing_value", (more & 128) ? NC_SHORT : NC_DOUBLE, 1, &value)) || (more & 64);
   }
   if (good && (extras & 128)) {
     const double range[2] = {in.int16() * 0.1, in.int16() * 0.1};
@@ -133,16 +185,17 @@ bool write_file(const std::string& path, Bytes& in, convert::ConvertOptions& opt
     if (in.byte() & 1) std::reverse(ys.begin(), ys.end());
     double now = in.int16();
     const double length = 1 + in.byte() % 30;
+    const double restart = now;
     for (std::size_t i = 0; i < times; ++i) {
       now += in.byte() % 4 == 0 ? length * (1 + in.byte() % 3) : length;
       ts[i] = now;
-      bs[2 * i] = now - length;
+      bs[2 * i] = bounds == 2 && i % 3 != 0 ? bs[2 * i - 2] : (bounds == 2 && i == 0 ? restart : now - length);
       bs[2 * i + 1] = now;
     }
     good = ok(nc_put_var_double(id, yv, ys.data())) && ok(nc_put_var_double(id, xv, xs.data())) &&
-           ok(nc_put_var_double(id, tv, ts.data())) && (!bounds || ok(nc_put_var_double(id, bv, bs.data())));
+           ok(nc_put_var_double(id, tv, ts.data())) && (bv < 0 || ok(nc_put_var_double(id, bv, bs.data())));
     std::vector<double> values(times * rows * cols);
-    for (double& v : values) v = packed ? in.int16() : static_cast<double>(in.real());
+    for (double& v : values) v = type == NC_FLOAT || type == NC_DOUBLE ? static_cast<double>(in.real()) : in.int16();
     if (good) good = ok(nc_put_var_double(id, pv, values.data())) || true;  // a range error leaves fill values
   }
   return ok(nc_close(id)) && good;
@@ -156,10 +209,16 @@ void fuzz_file(Bytes& in) {
   options.inputs = {input};
   options.input = input;
   if (!write_file(input, in, options)) return;
+  std::remove(output.c_str());
+  bool converted = false;
   try {
     convert::netcdf_to_r2c(options, output, false);
+    converted = true;
   } catch (const convert::ConvertError&) {
   }
+  // The output is under its name when converted, and nowhere, not even half, when refused.
+  FUZZ_CHECK(std::ifstream(output).good() == converted);
+  FUZZ_CHECK(!std::ifstream(output + ".partial").good());
 }
 
 }  // namespace

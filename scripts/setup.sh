@@ -37,8 +37,8 @@ clang_runtime_pkg() {
   fi
 }
 
-# chromium, libxml2-utils (xmllint) and libpng-dev: the tests render the report page,
-# parse it and look at the screenshot. parallel (GNU parallel): the test of many basins
+# chromium, libxml2-utils (xmllint), python3-html5lib and libpng-dev: the tests render the
+# report pages, parse them as XML and as a browser parses HTML, and look at the screenshots. parallel (GNU parallel): the test of many basins
 # runs vrenk and vrenk_report over several projects with it, as the README shows. libnetcdf-dev builds vrenk_convert; netcdf-bin
 # (ncdump, ncgen) and cdo are the independent NetCDF readers and writers its tests check
 # against. vrenk_convert reads the chunks of NetCDF-4 variables through HDF5 itself
@@ -46,10 +46,12 @@ clang_runtime_pkg() {
 # inflates them with libdeflate-dev, about three times as fast as zlib. pkg-config finds
 # all three (libnetcdf-dev only recommends it, and a machine may not install recommends).
 # libcli11-dev (CLI11, header-only) parses the tools' command lines; nco (ncks, ncatted)
-# builds the product-shaped inputs of vrenk_convert's tests, as hydrologists fix files.
+# builds the product-shaped inputs of vrenk_convert's tests, as hydrologists fix files;
+# python3-netcdf4 and python3-numpy write product files the way netCDF4-python does and
+# read the converted r2c back, independently of the converter.
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time \
-  chromium libxml2-utils libpng-dev parallel libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config \
-  libcli11-dev nco
+  chromium libxml2-utils python3-html5lib libpng-dev parallel libnetcdf-dev netcdf-bin cdo libhdf5-dev libdeflate-dev pkg-config \
+  libcli11-dev nco python3-netcdf4 python3-numpy
 if [ "${VRENK_SETUP_FUZZ:-0}" = 1 ]; then
   install_missing clang
   if ! have_pkg "$(clang_runtime_pkg)" && [ "$updated" = 0 ]; then

@@ -25,6 +25,9 @@ else
   fail "installed vrenk failed: $(tail -n 3 "$work/console.txt")"
 fi
 
+out=$("$bin/vrenk" --version 2>&1) || fail "vrenk --version: exit status $?"
+[[ $out == "vrenk $version" ]] || fail "vrenk --version printed '$out', not 'vrenk $version'"
+
 # Every tool built is installed next to it and answers --version with the project's version
 # (as its last word: "vrenk_genproject 1.0").
 tools=$(find "$build/tools" -type f -perm -u+x -name 'vrenk_*' -printf '%f\n' | sort -u)

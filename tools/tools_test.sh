@@ -120,15 +120,18 @@ done
 # One cell; hourly 1, 1, 2 at hours 1 to 3, daily 8: the merge gives 2, 2, 4,
 # each output frame stamped with the stamp of the hourly frame it was made from.
 t=$work/tiny
-mkdir -p "$t/event" "$t/radcl"
+mkdir -p "$t/event" "$t/radcl" "$t/basin"
 cat >"$t/event/event.evt" <<'EOF'
 # tiny project
 :year       2018
+:pointdatalocations   basin\grid.pdl
 :griddedrainfile      radcl\out.r2c
 :griddedhourlyprecip  radcl\hourly.r2c
 :griddeddailyprecip   radcl\daily.r2c
 EOF
 hdr=$'########################################\n:FileType r2c  ASCII  EnSim 1.0\n#\n:XCount 1\n:yCOUNT 1\n:endHeader'
+# The project's grid: the checker reads the project as vrenk does, pdl header included.
+printf '#\n:FileType pdl\n:Projection LatLong\n:Ellipsoid WGS84\n:Zone\n#\n:xOrigin 0\n:yOrigin 0\n#\n:xCount 1\n:yCount 1\n:xDelta 1\n:yDelta 1\n:endHeader\n' >"$t/basin/grid.pdl"
 printf '%s\n' "$hdr" >"$t/radcl/hourly.r2c"
 for k in 1 2 3; do
   v=1.000
@@ -209,7 +212,7 @@ run_check "$t"
 # same inputs (the names it leaves out carry over from the first event).
 c=$work/chain
 mkdir -p "$c/event"
-cp -r "$t/radcl" "$c/"
+cp -r "$t/radcl" "$t/basin" "$c/"
 { cat "$t/event/event.evt"; printf ':noeventstofollow 1\n# the event that follows\nevent/second.evt\n'; } \
   >"$c/event/event.evt"
 printf ':year 2018\n:griddedrainfile radcl\\out2.r2c\n' >"$c/event/second.evt"
@@ -229,6 +232,7 @@ run_check "$c"
 w=$work/wide
 mkdir -p "$w/event" "$w/radcl"
 cp "$t/event/event.evt" "$w/event/"
+cp -r "$t/basin" "$w/"
 whdr=$':FileType r2c  ASCII  EnSim 1.0\n:xCount 3\n:yCount 1\n:endHeader'
 printf '%s\n:Frame 1 1 "2018/01/01 01:00:00.000"\n 1.000 0.000\n 3.000\n:EndFrame\n' "$whdr" >"$w/radcl/hourly.r2c"
 printf '%s\r\n:Frame 1 1 "2018/01/01 01:00:00.000"\r\n 5.00 1.50 6.00\r\n:EndFrame\r\n' "$whdr" >"$w/radcl/daily.r2c"

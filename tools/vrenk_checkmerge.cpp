@@ -2,9 +2,10 @@
 //
 //   vrenk_checkmerge --project DIR [--stamp-offset H] [--show N]
 //
-// Reads DIR/event/event.evt and the event files chained after it with vrenk's
-// own event reader, for each event's hourly input (:griddedhourlyprecip), daily
-// input (:griddeddailyprecip) and output (:griddedrainfile). For every event it
+// Reads the project in DIR as vrenk reads it (the project library: event/event.evt,
+// the pdl header it names and the event files chained after it), for each event's
+// hourly input (:griddedhourlyprecip), daily input (:griddeddailyprecip) and
+// output (:griddedrainfile). For every event it
 // then streams the three r2c files side by side, one model day at a time, and
 // checks cell by cell that the output frames of each day add up to the daily
 // value wherever the day's hourly values add up to more than 0, and to 0 where
@@ -34,11 +35,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,9 +47,7 @@
 
 #include "command_line.hpp"
 #include "common/fatal.hpp"
-#include "common/file_paths.hpp"
-#include "common/run_state.hpp"
-#include "event/event_reader.hpp"
+#include "project/project.hpp"
 #include "r2c/r2c.hpp"
 
 namespace {
@@ -144,12 +141,6 @@ class R2cStream {
 // ---------------------------------------------------------------------------
 // Events: the three r2c files and the year of each event of the run.
 
-// Slots of the file-name table that the event reader fills from the event file.
-constexpr int kOutputSlot = 10;  // :griddedrainfile
-constexpr int kHourlySlot = 65;  // :griddedhourlyprecip
-constexpr int kDailySlot = 68;   // :griddeddailyprecip
-constexpr int kEventFileSlot = 99;
-
 struct Event {
   std::string file;  // the event file, as the run names it
   std::string hourly, daily, output;
@@ -157,33 +148,16 @@ struct Event {
 };
 
 // The events as vrenk reads them: event/event.evt, then each event file it chains, a
-// chained event keeping the names it does not give itself. The reader's console and
-// debug lines are kept out of the way; a stop of the reader ends the check.
+// chained event keeping the names it does not give itself. A fault of an event file or of
+// the pdl header ends the check, with the file, the line and what was wrong.
 std::vector<Event> read_events(const std::string& project) {
-  std::ostringstream console;
-  std::istringstream keyboard;  // a warning that waits for Enter goes on at once
-  vrenk::Run run(console, keyboard);
-  int error_code = 0;
-  if (!run.debug_log.open("/dev/null", error_code) || !run.daily_vs_hrly.open("/dev/null", error_code)) {
-    fail("cannot open /dev/null: " + std::string(std::strerror(error_code)));
-  }
-  const auto in_project = [&](const std::string& name) { return project + "/" + vrenk::native_path(name); };
-  vrenk::EventState state;
   std::vector<Event> events;
   try {
-    for (run.id = 1; run.id <= run.event_count; ++run.id) {
-      const std::string file =
-          run.id == 1 ? std::string("event/event.evt") : run.event_fln.at(static_cast<std::size_t>(run.id));
-      run.fln.set(kEventFileSlot, in_project(file));
-      float rain_conversion = 0;
-      vrenk::read_evt(run, state, rain_conversion);
-      events.push_back({file, in_project(run.fln[kHourlySlot]), in_project(run.fln[kDailySlot]),
-                        in_project(run.fln[kOutputSlot]), run.event_year});
-    }
-  } catch (const vrenk::fatal_stop&) {
-    fail("the event files cannot be read; vrenk's reader said:\n" + console.str());
-  } catch (const vrenk::file_error& e) {
-    fail("cannot read " + e.path + ": " + e.what());
+    for (const vrenk::project::Event& event : vrenk::project::Project::open(project).events())
+      events.push_back({event.file.name, event.hourly.path.string(), event.daily.path.string(),
+                        event.output.path.string(), event.start.year});
+  } catch (const vrenk::project::project_error& e) {
+    fail(e.what());
   }
   return events;
 }

@@ -2,6 +2,8 @@
 //
 //   vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]
 //                    [--year Y] [--month M] [--day DAY] [--seed S]
+//                    [--truth] [--blank-wedge DEG[:FIRST-LAST]]
+//                    [--blank-disc R] [--blank-outage HOURS]
 //
 // The project holds event/event.evt, basin/grid.pdl (new pdl layout),
 // an empty debug/ directory and two r2c inputs in radcl/: an hourly
@@ -9,10 +11,18 @@
 // that is the day's hourly total times a smooth spatial bias field (a gauge
 // product that disagrees with the radar), plus rare gauge-only rain.
 //
+// For measuring how well a merge recovers rain that the hourly series lost, the
+// hourly rain can be removed where a radar loses it (a wedge of blocked beam for
+// some days, a disc over the core of the wettest day's storm, an outage of the
+// whole grid for some hours of the second-wettest day), the daily series still
+// seeing it; and the truth can be written: the hourly rain before any removal
+// times the gauge bias, whose day sums are the daily values.
+//
 // Every value is computed in integer arithmetic from a std::mt19937_64
 // stream (whose sequence the standard fixes) and a hash, so one seed gives
 // byte-identical files on every machine and compiler.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -21,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -53,6 +64,12 @@ struct Options {
   int month = 1;
   int day = 1;
   u64 seed = 1;
+  bool truth = false;     // write radcl/truth_met.r2c; no gauge-only rain
+  int wedge_degrees = 0;  // 0: no wedge
+  int wedge_first = 0;    // the wedge's days, from 1; 0: the second quarter of the days
+  int wedge_last = 0;
+  int disc_radius = 0;   // 0: no disc
+  int outage_hours = 0;  // 0: no outage
 };
 
 [[noreturn]] void die(const std::string& msg) {
@@ -63,10 +80,23 @@ struct Options {
 const char* const usage =
     "usage: vrenk_genproject --out DIR [--nx NX] [--ny NY] [--days D]\n"
     "                        [--year Y] [--month M] [--day DAY] [--seed S]\n"
+    "                        [--truth] [--blank-wedge DEG[:FIRST-LAST]]\n"
+    "                        [--blank-disc R] [--blank-outage HOURS]\n"
     "       vrenk_genproject --help | --version\n"
     "Writes a synthetic vrenk project (event file, grid, hourly and daily r2c inputs)\n"
     "into DIR; one seed gives the same files on every machine.\n"
-    "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n";
+    "defaults: 100 x 100 cells, 365 days from 2018-01-01, seed 1\n"
+    "\n"
+    "Hourly rain lost where a radar loses it (the daily input still has it):\n"
+    "  --blank-wedge DEG[:FIRST-LAST]  in a wedge of DEG degrees (1 to 179) seen from\n"
+    "                    the grid's centre, in a direction the seed gives, on days FIRST\n"
+    "                    to LAST (default: the second quarter of the days)\n"
+    "  --blank-disc R    within R cells of the wettest cell of the wettest day, that day\n"
+    "  --blank-outage HOURS  on the whole grid, for the HOURS (1 to 24) consecutive\n"
+    "                    hours of the second-wettest day with the most rain\n"
+    "  --truth           also writes radcl/truth_met.r2c: the hourly rain before any loss\n"
+    "                    times the gauge bias, in mm with 3 decimals (its day sums are\n"
+    "                    the daily values within rounding); no gauge-only rain is made\n";
 
 template <typename T>
 T parse_number(std::string_view flag, std::string_view text, T lo, T hi) {
@@ -84,7 +114,7 @@ T parse_number(std::string_view flag, std::string_view text, T lo, T hi) {
 std::variant<Options, int> parse_args(int argc, char** argv) {
   Options o;
   vrenk::tools::CommandLine command_line("vrenk_genproject", usage);
-  std::string nx, ny, days, year, month, day, seed;
+  std::string nx, ny, days, year, month, day, seed, wedge, disc, outage;
   command_line.value("--out", o.out, "a directory");
   command_line.value("--nx", nx);
   command_line.value("--ny", ny);
@@ -93,6 +123,10 @@ std::variant<Options, int> parse_args(int argc, char** argv) {
   command_line.value("--month", month);
   command_line.value("--day", day);
   command_line.value("--seed", seed);
+  command_line.flag("--truth", o.truth);
+  command_line.value("--blank-wedge", wedge, "DEG[:FIRST-LAST]");
+  command_line.value("--blank-disc", disc, "a radius in cells");
+  command_line.value("--blank-outage", outage, "a number of hours");
   const std::optional<int> done = command_line.parse(argc, argv, [&] {
     if (!nx.empty()) o.nx = parse_number<int>("--nx", nx, 1, 100000);
     if (!ny.empty()) o.ny = parse_number<int>("--ny", ny, 1, 100000);
@@ -101,6 +135,21 @@ std::variant<Options, int> parse_args(int argc, char** argv) {
     if (!month.empty()) o.month = parse_number<int>("--month", month, 1, 12);
     if (!day.empty()) o.day = parse_number<int>("--day", day, 1, 31);
     if (!seed.empty()) o.seed = parse_number<u64>("--seed", seed, 0, ~u64{0});
+    if (!wedge.empty()) {
+      const std::string_view text = wedge;
+      const std::size_t colon = text.find(':');
+      o.wedge_degrees = parse_number<int>("--blank-wedge", text.substr(0, colon), 1, 179);
+      if (colon != std::string_view::npos) {
+        const std::string_view days_text = text.substr(colon + 1);
+        const std::size_t dash = days_text.find('-');
+        if (dash == std::string_view::npos)
+          throw vrenk::tools::UsageError("--blank-wedge: expected DEG or DEG:FIRST-LAST, got '" + wedge + "'");
+        o.wedge_first = parse_number<int>("--blank-wedge FIRST", days_text.substr(0, dash), 1, 36600);
+        o.wedge_last = parse_number<int>("--blank-wedge LAST", days_text.substr(dash + 1), o.wedge_first, 36600);
+      }
+    }
+    if (!disc.empty()) o.disc_radius = parse_number<int>("--blank-disc", disc, 1, 100000);
+    if (!outage.empty()) o.outage_hours = parse_number<int>("--blank-outage", outage, 1, 24);
     if (o.out.empty()) throw vrenk::tools::UsageError("--out DIR is required");
     if (i64{o.nx} * o.ny > 50'000'000)
       throw vrenk::tools::UsageError("grid too large: nx * ny must not exceed 50000000");
@@ -572,6 +621,152 @@ void make_dir(const fs::path& p) {
   if (ec) die("cannot create directory " + p.string() + ": " + ec.message());
 }
 
+// value in thousandths (0 .. 999999): a blank, then "%7.3f".
+inline char* put_milli_wide(char* p, i64 v) {
+  const auto u = static_cast<unsigned>(v);
+  const unsigned ip = u / 1000, fr = u % 1000;
+  p[0] = ' ';
+  p[1] = ip >= 100 ? static_cast<char>('0' + ip / 100) : ' ';
+  p[2] = ip >= 10 ? static_cast<char>('0' + ip / 10 % 10) : ' ';
+  p[3] = static_cast<char>('0' + ip % 10);
+  p[4] = '.';
+  p[5] = static_cast<char>('0' + fr / 100);
+  p[6] = static_cast<char>('0' + fr / 10 % 10);
+  p[7] = static_cast<char>('0' + fr % 10);
+  return p + 8;
+}
+
+// The hour's rain as printed, in thousandths of a mm. Micrometres are the printed
+// thousandths; below 0.05 mm the radar sees nothing. Overlapping downpours saturate:
+// compressed above 60 mm/h and kept below 100 so that every value fits its printed field.
+void printed_rain(Weather& weather, int stamp_hour, i64 k, std::vector<i64>& field, std::vector<i64>& milli) {
+  std::fill(field.begin(), field.end(), 0);
+  weather.rain(stamp_hour, k, field);
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    i64 q = field[i];
+    if (q < 50) q = 0;
+    if (q > 60000) q = std::min<i64>(60000 + (q - 60000) / 3, 99999);
+    milli[i] = q;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Where the hourly rain is lost (--blank-*): the days and cells, fixed before the
+// series is written.
+
+struct Losses {
+  // The wedge: its cells, and its days (from 1).
+  std::vector<char> wedge;
+  i64 wedge_first = 0, wedge_last = -1;
+  // The disc: its day and cells.
+  i64 disc_day = 0;
+  std::vector<char> disc;
+  // The outage: its day and its hours of that day (1 to 24).
+  i64 outage_day = 0;
+  int outage_first = 0, outage_last = -1;
+
+  bool any() const { return !wedge.empty() || disc_day > 0 || outage_day > 0; }
+  // Whether the rain of cell i at hour h (1 to 24) of day dayno is lost.
+  bool lost(i64 dayno, int h, std::size_t i) const {
+    if (dayno == outage_day && h >= outage_first && h <= outage_last) return true;
+    if (dayno == disc_day && disc[i] != 0) return true;
+    return dayno >= wedge_first && dayno <= wedge_last && wedge[i] != 0;
+  }
+};
+
+// A wedge seen from the grid's centre: the cells whose centres lie counter-clockwise from
+// a direction the seed gives, by less than `degrees`. Integer arithmetic: cross products
+// of the cell's offset (in half cells) with the wedge's two edges (Q14 cosines and sines).
+std::vector<char> wedge_cells(const Options& o) {
+  Rng rng(mix64(o.seed ^ 0x3c6ef372fe94f82bULL));
+  const i64 first = rng.range(0, 65535);
+  const i64 last = first + i64{o.wedge_degrees} * 65536 / 360;
+  const i64 ax = isin_q14(first + 16384), ay = isin_q14(first);
+  const i64 bx = isin_q14(last + 16384), by = isin_q14(last);
+  std::vector<char> cells(static_cast<std::size_t>(o.nx) * static_cast<std::size_t>(o.ny));
+  for (int y = 0; y < o.ny; ++y)
+    for (int x = 0; x < o.nx; ++x) {
+      const i64 px = 2 * i64{x} + 1 - o.nx, py = 2 * i64{y} + 1 - o.ny;
+      const bool inside = ax * py - ay * px >= 0 && px * by - py * bx > 0;
+      cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(o.nx) + static_cast<std::size_t>(x)] = inside;
+    }
+  return cells;
+}
+
+// The disc and the outage fall on the wettest days, which a first run of the weather
+// (the same seed gives the same rain) finds: the disc on the wettest day, centred on its
+// wettest cell; the outage on the second-wettest, over its wettest consecutive hours.
+void place_disc_and_outage(const Options& o, Losses& losses) {
+  const auto cells = static_cast<std::size_t>(o.nx) * static_cast<std::size_t>(o.ny);
+  Weather weather(o.nx, o.ny, mix64(o.seed ^ 0x5eedf00dULL));
+  std::vector<i64> field(cells), milli(cells), day_sum(cells);
+  struct Day {
+    i64 number = 0, total = -1;
+    std::size_t wettest_cell = 0;
+    std::array<i64, 25> hours{};
+  };
+  Day best, second;
+  for (i64 dayno = 1; dayno <= o.days; ++dayno) {
+    weather.new_day();
+    Day day;
+    day.number = dayno;
+    day.total = 0;
+    std::fill(day_sum.begin(), day_sum.end(), 0);
+    for (int h = 1; h <= 24; ++h) {
+      const i64 k = (dayno - 1) * 24 + h;
+      printed_rain(weather, static_cast<int>(k % 24), k, field, milli);
+      for (std::size_t i = 0; i < cells; ++i) {
+        day_sum[i] += milli[i];
+        day.hours[static_cast<std::size_t>(h)] += milli[i];
+      }
+      day.total += day.hours[static_cast<std::size_t>(h)];
+    }
+    day.wettest_cell = static_cast<std::size_t>(std::max_element(day_sum.begin(), day_sum.end()) - day_sum.begin());
+    if (day.total > best.total) {
+      second = best;
+      best = day;
+    } else if (day.total > second.total) {
+      second = day;
+    }
+  }
+  if (o.disc_radius > 0) {
+    losses.disc_day = best.number;
+    losses.disc.assign(cells, 0);
+    const i64 cx = static_cast<i64>(best.wettest_cell % static_cast<std::size_t>(o.nx));
+    const i64 cy = static_cast<i64>(best.wettest_cell / static_cast<std::size_t>(o.nx));
+    for (std::size_t i = 0; i < cells; ++i) {
+      const i64 dx = static_cast<i64>(i % static_cast<std::size_t>(o.nx)) - cx;
+      const i64 dy = static_cast<i64>(i / static_cast<std::size_t>(o.nx)) - cy;
+      losses.disc[i] = dx * dx + dy * dy <= i64{o.disc_radius} * o.disc_radius;
+    }
+  }
+  if (o.outage_hours > 0) {
+    const Day& day = second.number > 0 ? second : best;
+    losses.outage_day = day.number;
+    i64 most = -1;
+    for (int first = 1; first + o.outage_hours - 1 <= 24; ++first) {
+      i64 sum = 0;
+      for (int h = first; h < first + o.outage_hours; ++h) sum += day.hours[static_cast<std::size_t>(h)];
+      if (sum > most) {
+        most = sum;
+        losses.outage_first = first;
+        losses.outage_last = first + o.outage_hours - 1;
+      }
+    }
+  }
+}
+
+Losses place_losses(const Options& o) {
+  Losses losses;
+  if (o.wedge_degrees > 0) {
+    losses.wedge = wedge_cells(o);
+    losses.wedge_first = o.wedge_first > 0 ? o.wedge_first : o.days / 4 + 1;
+    losses.wedge_last = o.wedge_first > 0 ? o.wedge_last : std::max<i64>(losses.wedge_first, o.days / 2);
+  }
+  if (o.disc_radius > 0 || o.outage_hours > 0) place_disc_and_outage(o, losses);
+  return losses;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -594,15 +789,23 @@ int main(int argc, char** argv) {
   Weather weather(o.nx, o.ny, mix64(o.seed ^ 0x5eedf00dULL));
   Rng gauge(mix64(o.seed ^ 0x6a09e667ULL));
 
+  const Losses losses = place_losses(o);
+
   Writer hourly(root / "radcl" / "hourly_met.r2c", std::size_t{8} << 20);
   Writer daily(root / "radcl" / "daily_met.r2c", std::size_t{2} << 20);
   hourly.put(r2c_header(o, "Hourly radar precipitation (mm), synthetic"));
   daily.put(r2c_header(o, "Daily gauge precipitation (mm), synthetic"));
+  std::optional<Writer> truth;
+  if (o.truth) {
+    truth.emplace(root / "radcl" / "truth_met.r2c", std::size_t{8} << 20);
+    truth->put(r2c_header(o, "True hourly precipitation (mm): the hourly rain before any loss times the gauge bias"));
+  }
 
   std::vector<i64> field(cells);
   std::vector<i64> milli(cells);
   std::vector<i64> day_sum(cells);
-  u64 zero_values = 0, values = 0;
+  std::vector<i64> kept_sum(cells);  // the day's hourly rain as written, after the losses
+  u64 zero_values = 0, values = 0, dry_with_daily = 0;
   i64 max_milli = 0;
   const i64 start_day = days_from_civil(o.year, o.month, o.day);
 
@@ -612,24 +815,33 @@ int main(int argc, char** argv) {
   for (i64 dayno = 1; dayno <= o.days; ++dayno) {
     weather.new_day();
     std::fill(day_sum.begin(), day_sum.end(), 0);
+    std::fill(kept_sum.begin(), kept_sum.end(), 0);
     for (int h = 1; h <= 24; ++h) {
       const i64 k = (dayno - 1) * 24 + h;
       const i64 stamp_day = start_day + k / 24;
       const int stamp_hour = static_cast<int>(k % 24);
-      std::fill(field.begin(), field.end(), 0);
-      weather.rain(stamp_hour, k, field);
+      printed_rain(weather, stamp_hour, k, field, milli);
+      if (truth) {
+        // The truth: the rain before any loss, times the gauge bias, in micrometres.
+        frame_line(*truth, k, stamp_day, stamp_hour);
+        for (std::size_t r = 0; r < ny; ++r) {
+          char* p = truth->reserve(nx * 8 + 1);
+          char* const p0 = p;
+          for (std::size_t c = 0; c < nx; ++c) {
+            const std::size_t i = r * nx + c;
+            p = put_milli_wide(p, (milli[i] * bias[i] + 8192) >> 14);
+          }
+          *p++ = '\n';
+          truth->advance(static_cast<std::size_t>(p - p0));
+        }
+        truth->put(":EndFrame\n");
+      }
       for (std::size_t i = 0; i < cells; ++i) {
-        // Micrometres are the printed thousandths of a mm; below 0.05 mm the
-        // radar sees nothing.
-        i64 q = field[i];
-        if (q < 50) q = 0;
-        // Overlapping downpours saturate: compress above 60 mm/h and keep every
-        // value below 100 so that it fits its printed field.
-        if (q > 60000) q = std::min<i64>(60000 + (q - 60000) / 3, 99999);
-        milli[i] = q;
-        day_sum[i] += q;
-        max_milli = std::max(max_milli, q);
-        zero_values += q == 0 ? 1u : 0u;
+        day_sum[i] += milli[i];
+        if (losses.any() && losses.lost(dayno, h, i)) milli[i] = 0;
+        kept_sum[i] += milli[i];
+        max_milli = std::max(max_milli, milli[i]);
+        zero_values += milli[i] == 0 ? 1u : 0u;
       }
       values += cells;
       frame_line(hourly, k, stamp_day, stamp_hour);
@@ -647,8 +859,9 @@ int main(int argc, char** argv) {
     frame_line(daily, dayno, start_day + dayno - 1, 1);
     for (std::size_t i = 0; i < cells; ++i) {
       i64 centi = (day_sum[i] * bias[i] + 81920) / 163840;
-      if (day_sum[i] == 0 && gauge.chance_ppm(3000)) centi = gauge.range(10, 150);
+      if (!o.truth && day_sum[i] == 0 && gauge.chance_ppm(3000)) centi = gauge.range(10, 150);
       day_sum[i] = centi;
+      dry_with_daily += centi > 0 && kept_sum[i] == 0 ? 1u : 0u;
     }
     for (std::size_t r = 0; r < ny; ++r) {
       char* p = daily.reserve(nx * 8 + 1);
@@ -661,6 +874,7 @@ int main(int argc, char** argv) {
   }
   const u64 hourly_bytes = hourly.close();
   const u64 daily_bytes = daily.close();
+  if (truth) truth->close();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_start).count();
   std::printf(
       "vrenk_genproject: %s: %dx%dx%d days: hourly %llu bytes (%lld frames), daily %llu bytes "
@@ -669,5 +883,20 @@ int main(int argc, char** argv) {
       static_cast<long long>(i64{o.days} * 24), static_cast<unsigned long long>(daily_bytes), o.days,
       values > 0 ? 100.0 * static_cast<double>(zero_values) / static_cast<double>(values) : 0.0,
       static_cast<double>(max_milli) / 1000.0, secs);
+  if (losses.any() || o.truth) {
+    const double cell_days = static_cast<double>(cells) * o.days;
+    std::printf("vrenk_genproject: %llu cell-days (%.2f%%) have a daily value above 0 and no hourly rain\n",
+                static_cast<unsigned long long>(dry_with_daily),
+                100.0 * static_cast<double>(dry_with_daily) / cell_days);
+    if (!losses.wedge.empty())
+      std::printf("vrenk_genproject: hourly rain lost in a wedge of %d degrees on days %lld to %lld\n", o.wedge_degrees,
+                  static_cast<long long>(losses.wedge_first), static_cast<long long>(losses.wedge_last));
+    if (losses.disc_day > 0)
+      std::printf("vrenk_genproject: hourly rain lost within %d cells of the wettest cell on day %lld\n", o.disc_radius,
+                  static_cast<long long>(losses.disc_day));
+    if (losses.outage_day > 0)
+      std::printf("vrenk_genproject: hourly rain lost on the whole grid on day %lld, hours %d to %d\n",
+                  static_cast<long long>(losses.outage_day), losses.outage_first, losses.outage_last);
+  }
   return 0;
 }

@@ -20,4 +20,12 @@ bool file_exists(std::string_view name) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+std::string path_in(std::string_view directory, std::string_view name) {
+  std::string path = native_path(name);
+  if (path.empty() || directory.empty() || path.front() == '/') return path;
+  std::string joined(directory);
+  if (joined.back() != '/') joined += '/';
+  return joined + path;
+}
+
 }  // namespace vrenk

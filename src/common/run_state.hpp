@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/clock_values.hpp"
 #include "common/console.hpp"
+#include "common/file_paths.hpp"
 #include "common/frame_stamp.hpp"
 #include "common/grid_array.hpp"
+#include "common/grid_definition.hpp"
 #include "common/output_file.hpp"
 
 namespace vrenk {
@@ -19,7 +22,7 @@ namespace vrenk {
 class FileNameTable {
  public:
   static constexpr int slots = 3000;
-  static constexpr std::size_t capacity = 256;
+  static constexpr std::size_t capacity = file_name_capacity;
 
   FileNameTable() : names_(static_cast<std::size_t>(slots) + 1) {}
   /// The name in a slot, without trailing blanks; slot numbers outside 1..3000 throw.
@@ -30,23 +33,6 @@ class FileNameTable {
  private:
   static std::size_t checked(int slot);
   std::vector<std::string> names_;
-};
-
-/// `pdl_grid`: the grid of the run, read from the pdl header.
-struct GridDefinition {
-  std::string projection;  // up to 10 characters
-  std::string ellipsoid;   // up to 10 characters
-  std::int32_t zone = 0;
-  float xorigin = 0, yorigin = 0;
-  std::int32_t xcount = 0, ycount = 0;
-  float xdelta = 0, ydelta = 0;
-};
-
-/// The model clock's calendar position.
-struct ClockValues {
-  std::int32_t clock_year = 0, clock_month = 0, clock_day = 0, clock_hour = 0;
-  bool clock_leap = false;
-  bool first_call = true;  // the next `timer` call initialises the calendar
 };
 
 struct Run {

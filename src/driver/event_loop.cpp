@@ -47,7 +47,7 @@ void allocate_work_arrays(Session& session) {
   // frame an input is read into); refuse a grid whose arrays together would not fit,
   // before allocating any of them.
   const std::uint64_t cells = static_cast<std::uint64_t>(merge.rows) * static_cast<std::uint64_t>(merge.cols);
-  if (!GridArray::fits_in_memory(cells * 29 * sizeof(float)))
+  if (!GridArray::fits_in_memory(cells * (29 * sizeof(float) + DryFill::bytes_per_cell(merge.fill.method()))))
     fatal(run.console, {"Error with allocation of hourly_slots in vrenk"});
   allocate_or_stop(run, "Error with allocation of hourly_slots in vrenk", [&] {
     for (std::size_t h = 1; h <= 24; ++h) allocate_vector(merge.hourly_slots[h], rows, cols, 1);
@@ -59,11 +59,15 @@ void allocate_work_arrays(Session& session) {
   allocate_or_stop(run, "Error with allocation of array_temp @ 46",
                    [&] { allocate_vector(merge.array_temp, rows, cols, 1); });
   allocate_or_stop(run, "Error with allocation of outarray in vrenk", [&] { run.outarray.create(rows, cols); });
+  allocate_or_stop(run, "Error with allocation of the arrays of --fill-dry in vrenk",
+                   [&] { merge.fill.allocate(rows, cols); });
+  // No `inarray`: the merge takes each frame from the reader's own buffer.
 }
 
-// The output header: the run's grid, the event's names and settings, three comments. The
-// geometry is written as the suite writes real values: 6 decimals in 16 columns.
-r2c::Header output_header(const Run& run) {
+// The output header: the run's grid, the event's names and settings, three comments, and
+// the fill method when dry cell-days are filled. The geometry is written as the suite writes
+// real values: 6 decimals in 16 columns.
+r2c::Header output_header(const Run& run, const FillMethod& fill) {
   r2c::Header header;
   header.writtenby = "vrenk.exe";
   header.name = "Precipitation";
@@ -81,6 +85,7 @@ r2c::Header output_header(const Run& run) {
   header.comments = {
       {"#precip lapse rate   1/m", 0.0f}, {"#radius of influence  km", 0.0f}, {"#smoothing distance   km", 0.0f}};
   header.attributes = {{"Class", 1}};
+  if (fill.enabled()) header.keywords.push_back({":FillDry", fill.text()});
   return header;
 }
 
@@ -139,7 +144,9 @@ void run_event(Session& session) {
   open_event_inputs(run, session.reader);
   console.line(free_line("writing the header in", first_chars(run.fln[kOutputSlot], 40)));
   refuse_output_over_other_files(run);
-  create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run), kOutputLayout);
+  create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run, session.merge.fill.method()),
+                    kOutputLayout);
+  session.merge.fill.start_event();
 
   // Every hour of the event's year, the last one included, so that the event's last day
   // reaches its day end and its frames are written.
@@ -150,12 +157,19 @@ void run_event(Session& session) {
     timer(run, jz, hour + 1, session.day_of_year);
   }
 
+  if (session.merge.fill.enabled())
+    report_filled_cells(run, session.merge.fill.method(), session.merge.fill.event_counts(), session.merge.cells(),
+                        run.fln[kOutputSlot]);
   // What this event lost without stopping: a run that read few of its frames, or wrote
   // values its readers cannot read, must not look like a success.
   report_unread_frames(run, session.reader.units[kHourlyUnit], run.fln[kHourlySlot], year_hours);
   report_unread_frames(run, session.reader.units[kDailyUnit], run.fln[kDailySlot], year_hours);
   if (const auto output = session.writer.files.find(kOutputUnit); output != session.writer.files.end())
     report_overflowing_values(run, output->second.overflow, run.fln[kOutputSlot]);
+
+  // The event's output is complete: it goes under its name now, before the next event
+  // opens anything, since that event may read it as an input.
+  session.flush_outputs();
 }
 
 }  // namespace

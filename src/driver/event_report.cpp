@@ -1,5 +1,6 @@
 #include "driver/event_report.hpp"
 
+#include <cstdio>
 #include <string_view>
 
 #include "common/console.hpp"
@@ -28,6 +29,23 @@ void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name
   else
     next += ", which had passed when it was reached at hour " + std::to_string(unit.waiting_found_at);
   warn(run, next);
+}
+
+void report_filled_cells(Run& run, const FillMethod& method, const FillCounts& counts, std::size_t cells,
+                         const std::string& name) {
+  const double grid_mean = cells > 0 ? counts.filled_mm / static_cast<double>(cells) : 0.0;
+  const double share = counts.daily_mm > 0 ? 100.0 * counts.filled_mm / counts.daily_mm : 0.0;
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "%.2f mm grid-mean, %.2f %%", grid_mean, share);
+  warn(run, "Filled dry cell-days with --fill-dry=" + method.text() + " in " + name + ": " +
+                std::to_string(counts.filled()) + " cell-days, " + figures + " of the daily total");
+  warn(run, "  timing from: neighbours " + std::to_string(counts.by_neighbours) + ", the grid-mean timing " +
+                std::to_string(counts.by_grid_mean) + ", uniform " + std::to_string(counts.by_uniform));
+  if (counts.unfilled() > 0)
+    warn(run, "WARNING: " + std::to_string(counts.unfilled()) +
+                  " cell-days with a daily value above 0 and no hourly sum above 0 were not filled: " +
+                  std::to_string(counts.invalid) + " with negative or invalid hourly values, " +
+                  std::to_string(counts.no_frame) + " on days without an hourly frame");
 }
 
 void report_overflowing_values(Run& run, const r2c::Overflow& overflow, const std::string& name) {

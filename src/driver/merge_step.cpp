@@ -1,6 +1,7 @@
 #include "driver/merge_step.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,37 @@ void frame_line(Run& run, const MergeState& merge, const FrameStamp& stamp) {
   run.debug_log.line(text);
 }
 
+// The debug log's line of a day whose dry cell-days were filled, or left unfilled:
+// labels and values separated by blanks (formatted in place: nothing is allocated).
+void fill_line(Run& run, std::int32_t day, std::int32_t jz, const FillCounts& counts) {
+  char text[256];
+  const int length =
+      std::snprintf(text, sizeof text,
+                    "fill day %d hour %d cells %lld mm %.2f neighbours %lld gridmean %lld uniform %lld invalid %lld "
+                    "noframe %lld",
+                    static_cast<int>(day), static_cast<int>(jz), static_cast<long long>(counts.filled()),
+                    counts.filled_mm, static_cast<long long>(counts.by_neighbours),
+                    static_cast<long long>(counts.by_grid_mean), static_cast<long long>(counts.by_uniform),
+                    static_cast<long long>(counts.invalid), static_cast<long long>(counts.no_frame));
+  run.debug_log.line(std::string_view(text, static_cast<std::size_t>(std::clamp(length, 0, 255))));
+}
+
+// Gives the day's dry cell-days their timing (when a fill method is chosen), before the
+// day's ratios are taken.
+void fill_dry_cells(Session& session, std::int32_t jz) {
+  MergeState& merge = session.merge;
+  // Without a daily value above 0 there is nothing to fill.
+  if (!merge.fill.enabled() || merge.daily_field_zero) return;
+  FillDay day;
+  day.rows = merge.rows;
+  day.cols = merge.cols;
+  for (std::size_t h = 1; h <= 24; ++h) day.slots[h] = merge.slot_filled[h] ? merge.hourly_slots[h].data() : nullptr;
+  day.hourly_sum = merge.hourly_sum.data();
+  day.daily = merge.daily_field.data();
+  const FillCounts counts = merge.fill.fill_day(day);
+  if (counts.filled() > 0 || counts.unfilled() > 0) fill_line(session.run, merge_hour(jz).day, jz, counts);
+}
+
 // out = slot x ratio, cell by cell; whether any result is above 0. The arrays do not
 // overlap, which lets the loop work on several cells at once.
 bool scale_frame(const float* __restrict slot, const float* __restrict ratio, float* __restrict out,
@@ -101,6 +133,7 @@ void end_of_day(Session& session, std::int32_t jz) {
   const std::size_t cells = merge.cells();
   const std::size_t centre = merge.centre();
   run.daily_vs_hrly.line(free_line(jz, value_at(merge.daily_field, centre), value_at(merge.hourly_sum, centre)));
+  fill_dry_cells(session, jz);
 
   // A day without hourly frames writes nothing, and its ratios would serve no frame: the
   // grid-wide loops are skipped for it (a long event over a short series is mostly such days).
@@ -157,6 +190,7 @@ void merge_step(Session& session, std::int32_t jz) {
   if (at.day_start) {
     if (!merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
     merge.hourly_sum_zero = true;
+    merge.fill.start_day();
   }
 
   R2cReaderState& reader = session.reader;
@@ -176,7 +210,10 @@ void merge_step(Session& session, std::int32_t jz) {
     } else {
       copy_frame(*hourly, merge, slot_values.data());
     }
-    add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
+    if (merge.fill.enabled())
+      merge.fill.add_frame(at.slot, slot_values.data(), merge.hourly_sum.data());
+    else
+      add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
     merge.hourly_sum_zero = false;
     hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
     merge.slot_stamp[slot] = hourly->stamp;

@@ -8,6 +8,7 @@
 
 #include "common/run_state.hpp"
 #include "common/zeroed_floats.hpp"
+#include "driver/dry_fill.hpp"
 #include "gridio/merge_schedule.hpp"
 
 namespace vrenk {
@@ -34,6 +35,8 @@ struct MergeState {
   // that clearing them again can be skipped.
   bool daily_field_zero = true;
   bool hourly_sum_zero = true;
+  /// Dry cell-days filled at the day end, when a method is chosen.
+  DryFill fill;
 
   std::size_t cells() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
   /// Index of the cell whose values the debug lines show, or cells() for an empty grid.

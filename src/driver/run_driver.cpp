@@ -1,18 +1,21 @@
 #include "driver/run_driver.hpp"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <string>
 
+#include "common/creation_time.hpp"
 #include "common/fatal.hpp"
 #include "common/free_line.hpp"
+#include "common/held_room.hpp"
 #include "common/text.hpp"
 #include "driver/banner.hpp"
 #include "driver/event_loop.hpp"
 #include "driver/session.hpp"
-#include "gridio/creation_time.hpp"
 
 namespace vrenk {
 
@@ -73,6 +76,10 @@ void end_of_run(Session& session) {
 }  // namespace
 
 int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
+  // Under a limit on the process's memory, a helper thread's first allocation would reserve
+  // an arena of 64 MB of address space of its own, where the run's own thread may need
+  // that room next; the few allocations of the helpers share the run's arena instead.
+  if (memory_limited()) ::mallopt(M_ARENA_MAX, 1);
   std::unique_ptr<Session> session;
   try {
     session = std::make_unique<Session>(out, in);
@@ -81,6 +88,7 @@ int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
     out.flush();
     return 1;
   }
+  session->merge.fill.set_method(options.fill_dry);
   using Threads = RunOptions::Threads;
   session->reader.read_ahead = session->reader.read_ahead && options.threads != Threads::never;
   session->writer.parallel_rows = session->reader.read_ahead;  // the same: where a second core works

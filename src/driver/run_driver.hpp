@@ -2,6 +2,8 @@
 // The program's entry point: start-up, the event loop, and the end of the run.
 #include <iosfwd>
 
+#include "driver/dry_fill.hpp"
+
 namespace vrenk {
 
 /// How a run may use the machine; what it writes is the same either way.
@@ -15,6 +17,8 @@ struct RunOptions {
   // the outputs' :CreationDate is that instant in UTC instead of the local time, so that a
   // run on the same inputs gives the same files.
   const char* source_date_epoch = nullptr;
+  /// How dry cell-days are filled (`--fill-dry`); none by default.
+  FillMethod fill_dry;
 };
 
 /// Runs vrenk in the current directory. Returns the exit status: 0 after a normal end,

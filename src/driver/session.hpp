@@ -14,7 +14,8 @@ namespace vrenk {
 struct Session {
   Session(std::ostream& out, std::istream& in) : run(out, in) {}
 
-  /// Flushes and closes the output files of the writer; throws on a write error.
+  /// Flushes, closes and renames into place the output files of the writer (at the end of
+  /// each event); throws on a write error.
   void flush_outputs() { writer.close_all(); }
   /// Flushes every open file as far as possible, for the stop path.
   void flush_quietly() noexcept {

@@ -4,6 +4,7 @@
 
 #include "common/free_line.hpp"
 #include "common/output_file.hpp"
+#include "common/text.hpp"
 
 namespace vrenk {
 
@@ -54,6 +55,35 @@ void write_event_echo(OutputFile& log, const event_settings& event) {
 void write_file_name_lines(OutputFile& log, const event_settings& event) {
   for (int number = 1; number <= event_settings::file_name_count; ++number)
     log.line(free_line(number, event.file_names[static_cast<std::size_t>(number)]));
+}
+
+void write_settings_echo(OutputFile& log, const EventState& state, float rain_conversion) {
+  constexpr std::size_t label_width = 30;
+  const event_settings& event = state.event;
+  const ModelSettings& used = state.model_settings;
+  const std::string rule = pad_right("#", label_width);
+  auto label = [](const char* text) { return pad_right(text, label_width); };
+
+  log.line("flags and data as used in the model");
+  log.line("Some data and flags from event 1 are used");
+  log.line(rule);
+  for (const EffectiveFlag& flag : effective_flags())
+    log.line(free_line(label(flag.label), shown_flag(used.*flag.used)));
+  log.line(rule);
+  const float moisture = event.intsoilmoisture;
+  log.line(free_line(label(":intSoilMoisture"), moisture, moisture, moisture, moisture, moisture));
+  log.line(free_line(label(":rainConvFactor"), rain_conversion));
+  log.line(free_line(label(":eventPrecipScaleFactor"), used.precip_scale));
+  log.line(free_line(label(":precipScaleFactor"), event.precipscalefactor));
+  log.line(free_line(label(":eventSnowScaleFactor"), used.snow_scale));
+  log.line(free_line(label(":snowScaleFactor"), event.snowscalefactor));
+  log.line(free_line(label(":eventTempScaleFactor"), used.temp_scale));
+  log.line(free_line(label(":tempScaleFactor"), event.tempscalefactor));
+  log.line(rule);
+  log.line(free_line(label(":hoursRainData"), used.rain_hours));
+  log.line(free_line(label(":hoursFlowData"), used.flow_hours));
+  log.line(free_line(label(":deltat_report"), used.deltat_report));
+  log.line(rule);
 }
 
 }  // namespace vrenk

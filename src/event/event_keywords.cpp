@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/fatal.hpp"
-#include "common/run_state.hpp"
+#include "common/file_paths.hpp"
 #include "common/free_format.hpp"
 #include "common/keyword_line.hpp"
+#include "event/event_error.hpp"
 
 namespace vrenk {
 
@@ -174,20 +174,28 @@ const EventKeyword* find_keyword(std::string_view keyword) {
   return nullptr;
 }
 
-[[noreturn]] void unrecognized(Console& console, std::string_view keyword) {
-  fatal(console, {"", keyword, "This key word is not recognized", "Please update this program", "to the latest version",
-                  "", "If this exec is an older version & you would", "like to use it on a newer event file that has",
-                  "keywords that have been added since this exec", "was built, please edit the event files to",
-                  "delete these unrecognized lines", "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "",
-                  "Program aborted in EF_module @ 2763"});
+event_error::Fields fields_of(const EventLineSource& source, std::string_view keyword) {
+  event_error::Fields fields;
+  fields.file = source.file;
+  fields.line = source.number;
+  fields.keyword = keyword;
+  fields.line_text = source.line;
+  return fields;
+}
+
+[[noreturn]] void bad_value(const EventLineSource& source, std::string_view keyword, std::string_view text,
+                            const char* expected) {
+  event_error::Fields fields = fields_of(source, keyword);
+  fields.text = text;
+  fields.expected = expected;
+  throw event_error(event_error::kind::bad_value, std::move(fields));
 }
 
 // A file name goes whole into a file-name slot or not at all: a cut name would open,
 // or overwrite, another file than the one meant.
-std::string file_name(std::string_view token, const EventLineSource& source) {
+std::string file_name(std::string_view token, const EventLineSource& source, std::string_view keyword) {
   std::string name = read_file_name(token, line_capacity);
-  if (name.size() > FileNameTable::capacity)
-    bad_value(source.console, source.file, source.line, name, "a file name of at most 256 characters");
+  if (name.size() > file_name_capacity) bad_value(source, keyword, name, "a file name of at most 256 characters");
   return name;
 }
 
@@ -197,7 +205,11 @@ int parse_event_keyword(event_settings& event, std::string_view keyword, std::si
                         const EventLineSource& source) {
   const std::string_view name = keyword.substr(0, length);
   const EventKeyword* entry = find_keyword(name);
-  if (entry == nullptr) unrecognized(source.console, name);
+  if (entry == nullptr) {
+    event_error::Fields fields = fields_of(source, name);
+    fields.text = name;
+    throw event_error(event_error::kind::unknown_keyword, std::move(fields));
+  }
 
   // The token is taken whole (not cut to 128 characters), so that neither a long file
   // name nor a long number is silently shortened.
@@ -208,13 +220,13 @@ int parse_event_keyword(event_settings& event, std::string_view keyword, std::si
   switch (entry->field) {
     case Field::real: {
       const auto number = read_real(token);
-      if (!number) bad_value(source.console, source.file, source.line, token, "a real number");
+      if (!number) bad_value(source, name, token, "a real number");
       event.*entry->real = *number;
       break;
     }
     case Field::integer: {
       const auto number = read_integer(token);
-      if (!number) bad_value(source.console, source.file, source.line, token, "an integer");
+      if (!number) bad_value(source, name, token, "an integer");
       event.*entry->integer = *number;
       break;
     }
@@ -231,12 +243,12 @@ int parse_event_keyword(event_settings& event, std::string_view keyword, std::si
       break;
     }
     case Field::file_name:
-      event.file_names[static_cast<std::size_t>(entry->number)] = file_name(token, source);
+      event.file_names[static_cast<std::size_t>(entry->number)] = file_name(token, source, name);
       break;
     case Field::path_last_word: {
       std::string word;
       last_word(token, word);
-      event.file_names[static_cast<std::size_t>(entry->number)] = file_name(word, source);
+      event.file_names[static_cast<std::size_t>(entry->number)] = file_name(word, source, name);
       break;
     }
     case Field::discard:

@@ -2,34 +2,17 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
-#include "common/fatal.hpp"
-#include "common/file_paths.hpp"
-#include "common/free_line.hpp"
-#include "common/text.hpp"
+#include "event/event_error.hpp"
 
 namespace vrenk {
 
 namespace {
 
-// How the letter case of a flag is made uniform.
-enum class CaseRule {
-  plain,      // Y -> y; N and blank -> n
-  resume,     // as plain, and S -> s
-  model,      // R, I, D -> r, i, d; N and blank -> n; an upper-case Y stays
-  unchanged,  // initflg and divertflg are taken exactly as given
-};
-
-struct EffectiveFlag {
-  char event_settings::*record;
-  char ModelSettings::*used;
-  const char* label;  // label of the as-used echo
-  CaseRule rule;
-};
-
 // The flags in effect, in the order of the as-used echo.
-constexpr EffectiveFlag effective_flags[] = {
+constexpr EffectiveFlag effective_flag_table[] = {
     {&event_settings::snwflg, &ModelSettings::snwflg, ":snwflg", CaseRule::plain},
     {&event_settings::sedflg, &ModelSettings::sedflg, ":sedflg", CaseRule::plain},
     {&event_settings::vapflg, &ModelSettings::vapflg, ":vapflg", CaseRule::plain},
@@ -120,36 +103,43 @@ float positive_part(float value) { return value > 0.0f ? value : 0.0f; }
 // A temperature adjustment within +-0.01 is taken as none.
 float temperature_adjustment(float value) { return (value < -0.01f || value > 0.01f) ? value : 0.0f; }
 
+event_error flag_error(event_error::kind code, const std::string& file, char model_flag) {
+  event_error::Fields fields;
+  fields.file = file;
+  fields.text = std::string(1, shown_flag(model_flag));
+  return event_error(code, std::move(fields));
+}
+
 }  // namespace
 
-void derive_event_values(Run& run, EventState& state) {
+std::span<const EffectiveFlag> effective_flags() { return effective_flag_table; }
+
+EventValues derive_event_values(EventState& state) {
   const event_settings& event = state.event;
   ModelSettings& used = state.model_settings;
-  run.event_year = event.year;
-  run.event_month = event.month;
-  run.event_day = event.day;
   used.deltat_report = event.deltat_report;
-  run.rain_conversion = event.rainconvfactor;
   used.precip_scale = event.eventprecipscalefactor;
   used.snow_scale = event.eventsnowscalefactor;
   used.rain_hours = whole_hours(event.hoursraindata);
   used.flow_hours = whole_hours(event.hoursflowdata);
-  for (const EffectiveFlag& flag : effective_flags) used.*flag.used = event.*flag.record;
+  for (const EffectiveFlag& flag : effective_flag_table) used.*flag.used = event.*flag.record;
+  return {event.year, event.month, event.day, event.rainconvfactor};
 }
 
-void check_differences_file(Run& run, EventState& state) {
-  const bool exists = file_exists(run.fln[60]);
-  if (run.id == 1) {
+void check_differences_file(EventState& state, bool first_event, bool exists, const std::string& file) {
+  if (first_event) {
     state.first_event_memory.differences_seen = exists;
     return;
   }
-  if (!exists && state.first_event_memory.differences_seen)
-    fatal(run.console, {"", "daily differences found for previous event(s) but",
-                        "no this one. Not a good idea so program terminated", "Program aborted in read_evt @ L727"});
+  if (!exists && state.first_event_memory.differences_seen) {
+    event_error::Fields fields;
+    fields.file = file;
+    fields.text = state.event.file_names[60];
+    throw event_error(event_error::kind::differences_missing, std::move(fields));
+  }
 }
 
-void derive_model_flags(Run& run, EventState& state) {
-  const bool first_event = run.id == 1;
+std::optional<EventWarning> derive_model_flags(EventState& state, bool first_event, const std::string& file) {
   const event_settings& event = state.event;
   ModelSettings& used = state.model_settings;
   FirstEventMemory& memory = state.first_event_memory;
@@ -165,16 +155,12 @@ void derive_model_flags(Run& run, EventState& state) {
   }
   for (const AlwaysYesFlag& flag : always_yes_flags)
     if (memory.*flag.mark) used.*flag.used = 'y';
-  for (const EffectiveFlag& flag : effective_flags) used.*flag.used = uniform_case(used.*flag.used, flag.rule);
+  for (const EffectiveFlag& flag : effective_flag_table) used.*flag.used = uniform_case(used.*flag.used, flag.rule);
 
-  if (used.modelflg != 'n' && used.initflg == 'y')
-    fatal(run.console, {"In the event file: initflg can not be `y`", "if the modelflg = not `n`",
-                        "i.e. if the modelflg = `i`, `r` or `l`", "", "Program aborted in rdevt @ 257"});
+  if (used.modelflg != 'n' && used.initflg == 'y') throw flag_error(event_error::kind::init_flag, file, used.modelflg);
   // Routing is checked on the letters as written: an upper-case N does not pass.
   if (first_event && event.routeflg == 'y' && event.modelflg != 'n')
-    fatal(run.console, {"", " You can not have the routeflg = y AND", " the modelflg = r, i or l ", "",
-                        free_line(" Please pick one or the other as ", "\"n\""), "   and try again. Sorry.", "",
-                        " Program aborted in rdevt @ 198"});
+    throw flag_error(event_error::kind::route_flag, file, event.modelflg);
 
   if (first_event) {
     memory.precip_scale = positive_part(event.precipscalefactor);
@@ -185,46 +171,8 @@ void derive_model_flags(Run& run, EventState& state) {
   if (memory.snow_scale > 0.0f) used.snow_scale = memory.snow_scale;
   used.temp_scale = memory.temp_scale;
 
-  if (!first_event && used.resumflg != 'n') {
-    Console& console = run.console;
-    console.line("WARNING:");
-    console.line(free_line("resumflg =", shown_flag(used.resumflg)));
-    console.line("This will reinitialize state variables instead of ");
-    console.line("carrying on with the model values");
-    console.line("Not a good idea if not intended");
-    console.empty();
-    console.line("Hit enter to continue & accept consequences");
-    console.wait_for_enter();
-  }
-}
-
-void write_settings_echo(Run& run, const EventState& state) {
-  constexpr std::size_t label_width = 30;
-  const event_settings& event = state.event;
-  const ModelSettings& used = state.model_settings;
-  OutputFile& log = run.debug_log;
-  const std::string rule = pad_right("#", label_width);
-  auto label = [](const char* text) { return pad_right(text, label_width); };
-
-  log.line("flags and data as used in the model");
-  log.line("Some data and flags from event 1 are used");
-  log.line(rule);
-  for (const EffectiveFlag& flag : effective_flags) log.line(free_line(label(flag.label), shown_flag(used.*flag.used)));
-  log.line(rule);
-  const float moisture = event.intsoilmoisture;
-  log.line(free_line(label(":intSoilMoisture"), moisture, moisture, moisture, moisture, moisture));
-  log.line(free_line(label(":rainConvFactor"), run.rain_conversion));
-  log.line(free_line(label(":eventPrecipScaleFactor"), used.precip_scale));
-  log.line(free_line(label(":precipScaleFactor"), event.precipscalefactor));
-  log.line(free_line(label(":eventSnowScaleFactor"), used.snow_scale));
-  log.line(free_line(label(":snowScaleFactor"), event.snowscalefactor));
-  log.line(free_line(label(":eventTempScaleFactor"), used.temp_scale));
-  log.line(free_line(label(":tempScaleFactor"), event.tempscalefactor));
-  log.line(rule);
-  log.line(free_line(label(":hoursRainData"), used.rain_hours));
-  log.line(free_line(label(":hoursFlowData"), used.flow_hours));
-  log.line(free_line(label(":deltat_report"), used.deltat_report));
-  log.line(rule);
+  if (!first_event && used.resumflg != 'n') return EventWarning{EventWarning::kind::resume_flag, used.resumflg};
+  return std::nullopt;
 }
 
 }  // namespace vrenk

@@ -3,9 +3,9 @@
 // for the events chained after it.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
-
-#include "common/run_state.hpp"
 
 namespace vrenk {
 
@@ -67,6 +67,26 @@ struct ModelSettings {
   bool operator==(const ModelSettings&) const = default;
 };
 
+/// How the letter case of a flag in effect is made uniform.
+enum class CaseRule {
+  plain,      // Y -> y; N and blank -> n
+  resume,     // as plain, and S -> s
+  model,      // R, I, D -> r, i, d; N and blank -> n; an upper-case Y stays
+  unchanged,  // initflg and divertflg are taken exactly as given
+};
+
+/// A flag in effect: its field of the event record and of the settings, the label of the
+/// as-used echo (":esimflg" shows resinflg) and its letter-case rule.
+struct EffectiveFlag {
+  char event_settings::*record;
+  char ModelSettings::*used;
+  const char* label;
+  CaseRule rule;
+};
+
+/// The 23 flags in effect, in the order of the as-used echo.
+std::span<const EffectiveFlag> effective_flags();
+
 /// `first_event_memory`: what the first event of the run fixes for every chained event.
 struct FirstEventMemory {
   char snwflg = 0, sedflg = 0, resinflg = 0, wetflg = 0, routeflg = 0, modelflg = 0, trcflg = 0, frcflg = 0,
@@ -88,20 +108,37 @@ struct EventState {
   bool first_call = true;  // the next read is the first of the run
 };
 
-/// Step A: the event start date (`run.event_year` ..), `run.rain_conversion`, and the
-/// settings taken as the event file gives them.
-void derive_event_values(Run& run, EventState& state);
+/// The start date and the rain conversion of the event in hand (`event_year`,
+/// `event_month`, `event_day`, `rain_conversion`).
+struct EventValues {
+  std::int32_t year = 0, month = 0, day = 0;
+  float rain_conversion = 0;
 
-/// Step B: a run that had a climate-normals difference file (`fln` 60) in its first event
-/// must have one in every event; stops the run otherwise.
-void check_differences_file(Run& run, EventState& state);
+  bool operator==(const EventValues&) const = default;
+};
+
+/// What the settings of an event warn about; the run goes on (the program waits for Enter).
+struct EventWarning {
+  enum class kind {
+    resume_flag,  // a chained event whose resumflg is not "n": the state variables are reinitialised
+  };
+  kind code = kind::resume_flag;
+  char flag = 0;  // the flag in effect
+};
+
+/// Step A: the event's start date and rain conversion, and the settings taken as the event
+/// file gives them.
+EventValues derive_event_values(EventState& state);
+
+/// Step B: a run that had a climate-normals difference file (file name 60) in its first
+/// event must have one in every event; `exists` tells whether this event's does. Throws
+/// `event_error` (`differences_missing`, naming `file`) otherwise.
+void check_differences_file(EventState& state, bool first_event, bool exists, const std::string& file);
 
 /// Step C: flags and factors carried over from the first event, letter case made uniform,
-/// and the checks between flags (which stop the run); warns, and waits for Enter, when a
-/// chained event asks to reinitialise the state variables.
-void derive_model_flags(Run& run, EventState& state);
-
-/// Step D: the settings in effect, written to the debug log.
-void write_settings_echo(Run& run, const EventState& state);
+/// and the checks between flags, which throw `event_error` (`init_flag`, `route_flag`,
+/// naming `file`). Returns the warning of a chained event that asks to reinitialise the
+/// state variables.
+std::optional<EventWarning> derive_model_flags(EventState& state, bool first_event, const std::string& file);
 
 }  // namespace vrenk

@@ -1,12 +1,12 @@
 #pragma once
 // The schedule of a merge event, written once for the program and for the tools that
-// follow what it did: which files it opens and in which order, how many hours an event
-// has, where each hour falls in the merge's day, and which frame of each input is due at
-// each hour.
+// follow what it did: which files it opens and in which order, where each hour falls in
+// the merge's day, and which frame of each input is due at each hour.
 //
-// An event runs hours 1 to `event_hours` (the last included, so that its last day reaches
-// its day end). At each hour the daily input's due frame is taken first, then the hourly
-// input's; at the last hour of each day (slot 24) the day's frames are merged.
+// An event runs hours 1 to `event_hours` (the clock's, `grid/clock.hpp`), the last
+// included, so that its last day reaches its day end. At each hour the daily input's due
+// frame is taken first, then the hourly input's; at the last hour of each day (slot 24)
+// the day's frames are merged.
 #include <cstdint>
 
 #include "common/run_state.hpp"
@@ -23,9 +23,6 @@ inline constexpr std::int32_t kOutputUnit = 40;  // merged output, file name in 
 inline constexpr std::int32_t kOutputSlot = 10;
 inline constexpr std::int32_t kOutputFrames = 9000;  // frames announced: the file is closed by the run, not by a count
 inline constexpr std::int32_t kOutputLayout = 9;     // value layout of the output rows
-
-/// The hours of an event that starts in `event_year`: 8784 in a year divisible by 4, else 8760.
-std::int32_t event_hours(std::int32_t event_year);
 
 /// Where an hour of an event falls in the merge's day.
 struct MergeHour {

@@ -79,6 +79,29 @@ std::vector<unsigned char> library_frames(const fs::path& path, const char* name
   return frames;
 }
 
+// pr and pd as product_cdl() has them, with all three dimensions unlimited, as netCDF4-python
+// makes them with createDimension(name, None), and chunks of 1 x 8 x 8: one chunk larger
+// than the frame (the reader once decoded it into a buffer of no size).
+void write_with_larger_chunks(const fs::path& path) {
+  int id = -1, dims[3] = {}, pr = -1, pd = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id), NC_NOERR);
+  for (const auto& [name, dim] : {std::pair{"time", 0}, std::pair{"lat", 1}, std::pair{"lon", 2}})
+    ASSERT_EQ(nc_def_dim(id, name, NC_UNLIMITED, &dims[dim]), NC_NOERR);
+  const std::size_t chunk[3] = {1, 8, 8};
+  for (const auto& [var, type] : {std::pair{&pr, NC_FLOAT}, std::pair{&pd, NC_DOUBLE}}) {
+    ASSERT_EQ(nc_def_var(id, var == &pr ? "pr" : "pd", type, 3, dims, var), NC_NOERR);
+    ASSERT_EQ(nc_def_var_chunking(id, *var, NC_CHUNKED, chunk), NC_NOERR);
+    ASSERT_EQ(nc_def_var_deflate(id, *var, 1, 1, 1), NC_NOERR);
+  }
+  std::vector<double> values(steps * cells);
+  for (std::size_t t = 0; t < steps; ++t)
+    for (std::size_t i = 0; i < cells; ++i) values[t * cells + i] = value_at(t, i);
+  const std::size_t start[3] = {0, 0, 0}, count[3] = {steps, rows, cols};
+  ASSERT_EQ(nc_put_vara_double(id, pr, start, count, values.data()), NC_NOERR);
+  ASSERT_EQ(nc_put_vara_double(id, pd, start, count, values.data()), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+}
+
 TEST(chunk_frame_reader, unshuffle_gives_back_the_elements) {
   // Sizes of the SSE paths (4, 8) and of the plain one; counts about the 16-element steps.
   for (const std::size_t size : {1u, 2u, 3u, 4u, 8u})
@@ -101,6 +124,7 @@ TEST(chunk_frame_reader, reads_what_the_netcdf_library_reads) {
   test::TempDir dir;
   dir.write("p.cdl", product_cdl());
   ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o plain.nc p.cdl").exit_status, 0);
+  write_with_larger_chunks(dir / "larger.nc");
   struct Case {
     std::string file, command;
     std::size_t chunks_per_frame;
@@ -110,6 +134,7 @@ TEST(chunk_frame_reader, reads_what_the_netcdf_library_reads) {
       {"deflate_shuffle.nc", "nccopy -d1 -s plain.nc deflate_shuffle.nc", 1},
       {"tiles.nc", "nccopy -d1 -s -c time/1,lat/2,lon/3 plain.nc tiles.nc", 9},  // edge tiles reach past the grid
       {"cdo.nc", "cdo -s -f nc4 -z zip_1 copy plain.nc cdo.nc", 1},              // deflate without shuffle
+      {"larger.nc", "true", 1},                                                  // one chunk larger than the frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -230,6 +255,7 @@ TEST(chunk_frame_reader, conversion_reads_a_step_without_chunk_through_the_libra
 
   ConvertOptions options;
   options.input = nc_path.string();
+  options.not_accumulated = true;
   const std::string summary = netcdf_to_r2c(options, (dir / "gap.r2c").string(), false);
   EXPECT_NE(summary.find(", 35 missing values written as 0"), std::string::npos) << summary;
   const std::vector<test::ReadFrame> frames = test::read_all_frames(dir / "gap.r2c");

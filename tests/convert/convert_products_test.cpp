@@ -64,7 +64,8 @@ TEST(convert_products, era5_packed_north_to_south_0_to_360) {
         "  tp = -20000, -19000, -18000, -17000, -16000, -15000,\n"
         "       -20000, -19500, -32767, -10000, 0, 100,\n"
         "       -19990, -19980, -19970, -19960, -19950, -19940 ;\n}\n");
-  const auto result = run_command(dir.path(), convert_command("--start 2018-01-01 era5.nc era5.r2c"));
+  // ERA5's hours are amounts, which three steps cannot show: the option says it.
+  const auto result = run_command(dir.path(), convert_command("--not-accumulated --start 2018-01-01 era5.nc era5.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_NE(result.out.find("2 frames of 2 x 3 cells from tp, 2018-01-01 01:00:00 to 2018-01-01 02:00:00"),
             std::string::npos)
@@ -113,8 +114,9 @@ TEST(convert_products, era5_land_running_totals) {
   EXPECT_EQ(result.out,
             "vrenk_convert: land.nc -> land.r2c: 3 frames of 2 x 1 cells from tp (amounts of the running totals, "
             "which start again at 0:00 UTC), 2018-01-01 01:00:00 to 2018-01-01 03:00:00, the step ending at "
-            "2018-01-01 00:00:00 left out (its running total began before the file), values with 2 decimals in 6 "
-            "columns, 0 missing values written as 0\n");
+            "2018-01-01 00:00:00 left out (its running total began before the file), 1 day with fewer than 24 "
+            "hourly frames: 2018-01-01 has 3 of 24 hours: the steps ending at 2018-01-01 04:00:00 to 2018-01-02 "
+            "00:00:00 are missing, values with 2 decimals in 6 columns, 0 missing values written as 0\n");
   auto frames = test::read_all_frames(dir / "land.r2c");
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0].values, (std::vector<float>{1, 0.5f}));
@@ -149,14 +151,16 @@ TEST(convert_products, era5_land_running_totals) {
   EXPECT_EQ(frames[0].stamp, (FrameStamp{2018, 1, 1, 5}));
   EXPECT_EQ(frames[0].values, (std::vector<float>{1, 2}));
 
-  // Without --accumulated such a file is refused, naming the option; never converted as it is.
+  // Without an option a day and two hours that fall at one hour of the day are refused,
+  // naming both options; never converted as they are.
   result = run_command(dir.path(), convert_command("days.nc plain.r2c"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err,
-            "vrenk_convert: days.nc: variable tp: the values look like running totals (from one hour to the next "
-            "no cell decreases except in the hour ending at 01:00, where they start again (at 00 UTC)): give "
-            "--accumulated to convert the amount of each hour (--accumulated=HH when the totals start again at HH "
-            "UTC; ERA5-Land's start at 00), or --not-accumulated if they are amounts per hour\n");
+            "vrenk_convert: days.nc: variable tp: cannot tell whether the values are amounts per hour or running "
+            "totals: the file does not say (no cell_methods, time bounds, GRIB_stepType or rate units), and over "
+            "these 26 hours the values fall only in the hours ending at 01:00: running totals that start again at "
+            "0:00 UTC, or amounts? Give --not-accumulated if they are amounts per hour, or --accumulated if they "
+            "are running totals that start again at 00 UTC (ERA5-Land's; --accumulated=HH,... for other hours)\n");
   EXPECT_FALSE(fs::exists(dir / "plain.r2c"));
   EXPECT_EQ(run_command(dir.path(), convert_command("--not-accumulated days.nc plain.r2c")).exit_status, 0);
 
@@ -166,8 +170,9 @@ TEST(convert_products, era5_land_running_totals) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err,
             "vrenk_convert: fall.nc: variable tp: the running total at row 1, column 1 of the file falls from "
-            "2.00000009 mm to 1.50000001 mm in the hour ending at 2018-01-01 03:00:00: expected totals that only "
-            "grow between restarts (at 0:00 UTC; --accumulated=HH sets the hour)\n");
+            "2.00000009 mm to 1.50000001 mm in the hour ending at 2018-01-01 03:00:00, more than its rounding as "
+            "stored: expected totals that only grow between restarts (at 0:00 UTC; --accumulated=HH,... sets the "
+            "hours)\n");
 }
 
 // Amounts of real rain are not taken for running totals: they fall as a shower ends.
@@ -178,6 +183,10 @@ TEST(convert_products, real_hourly_amounts_are_not_running_totals) {
             "  time = 1, 2, 3, 4, 5 ;\n  tp = 0, 0.001, 0.001, 0.003, 0.002, 0.004, 0.0005, 0.004, 0, 0.001 ;\n}\n");
   const auto result = run_command(dir.path(), convert_command("rain.nc rain.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.out.find("from tp (amounts per hour, as the values show: they fall clearly in the hours ending at "
+                            "04:00 and 05:00)"),
+            std::string::npos)
+      << result.out;
   EXPECT_EQ(test::read_all_frames(dir / "rain.r2c")[2].values, (std::vector<float>{2, 4}));
 }
 
@@ -238,22 +247,14 @@ TEST(convert_products, imerg_half_hours_in_a_group_lon_lat) {
         if (!values.empty()) values += ", ";
         values += std::to_string(2 * (10 * x + y) + t);
       }
-  // The julian calendar of IMERG's time is refused for what it is: a standard time axis is
-  // what the product means since 1582.
+  // IMERG labels its time julian: its dates are standard ones, which julian dates are
+  // from 1900-03-01 to 2100-02-28.
   ncgen(dir, "imerg", group + "  precipitation = " + values + " ;\n}\n}\n");
   auto result = run_command(dir.path(), convert_command("imerg.nc imerg.r2c"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err,
             "vrenk_convert: imerg.nc: several three-dimensional variables (/Grid/precipitation, "
             "/Grid/randomError): choose one with --var\n");
-  result = run_command(dir.path(), convert_command("--var /Grid/precipitation imerg.nc imerg.r2c"));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err,
-            "vrenk_convert: imerg.nc: time coordinate time: calendar \"julian\": expected standard, gregorian or "
-            "proleptic_gregorian\n");
-  std::string standard = group;
-  standard.replace(standard.find("\"julian\""), 8, "\"standard\"");
-  ncgen(dir, "imerg", standard + "  precipitation = " + values + " ;\n}\n}\n");
   result = run_command(dir.path(), convert_command("--var /Grid/precipitation imerg.nc imerg.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_NE(result.out.find("2 frames of 3 x 2 cells from /Grid/precipitation (each the sum of 2 steps of 30 "
@@ -391,7 +392,8 @@ TEST(convert_products, wgrib2_time_units_and_a_gap) {
                  "  APCP_surface:_FillValue = 9.999e+20f ;") +
             "data:\n  time = 1514768400, 1514772000, 1514782800 ;\n  lat = 43, 44 ;\n  lon = -80, -79 ;\n"
             "  APCP_surface = 1, 0, 0, 2, 0.5, 0, 0, 0, 3, 3, 3, 3 ;\n}\n");
-  const auto result = run_command(dir.path(), convert_command("stage4.nc stage4.r2c"));
+  // Stage IV's hours are amounts; three hours with falls at one hour cannot show it.
+  const auto result = run_command(dir.path(), convert_command("--not-accumulated stage4.nc stage4.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_NE(result.out.find("3 frames of 2 x 2 cells from APCP_surface, 2018-01-01 01:00:00 to 2018-01-01 05:00:00, "
                             "2 hours missing between them (not written), the first 2018-01-01 03:00:00"),
@@ -424,7 +426,7 @@ TEST(convert_products, zip_and_grib_are_named_with_the_way_out) {
             "vrenk_convert: hourly.grb: is a GRIB file, not NetCDF: convert it to NetCDF first (cdo -f nc4 copy "
             "hourly.grb OUT.nc) and convert OUT.nc\n");
   ASSERT_EQ(run_command(dir.path(), "cdo -s -f nc4 copy hourly.grb OUT.nc").exit_status, 0);
-  result = run_command(dir.path(), convert_command("--scale 1 OUT.nc hourly.r2c"));
+  result = run_command(dir.path(), convert_command("--scale 1 --not-accumulated OUT.nc hourly.r2c"));
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const auto frames = test::read_all_frames(dir / "hourly.r2c");
   ASSERT_EQ(frames.size(), 2u);
@@ -450,7 +452,7 @@ TEST(convert_products, layouts_grids_and_counts) {
       {"single member",
        head + time + "  float tp(time, number, lat, lon) ; tp:units = \"mm\" ;\n" + data +
            "  tp = 1, 2, 3, 4, 5, 6, 7, 8 ;\n}\n",
-       "", 0, "2 frames of 2 x 2 cells from tp"},
+       "--not-accumulated", 0, "2 frames of 2 x 2 cells from tp"},
       {"two members", head + time + "  float tp(time, members, lat, lon) ; tp:units = \"mm\" ;\n" + data + "}\n", "", 1,
        "vrenk_convert: p.nc: variable tp has four dimensions (time, members, lat, lon) with 2 members values: "
        "expected one (select it first, e.g. ncks -d members,0 p.nc one.nc)\n"},
@@ -472,7 +474,8 @@ TEST(convert_products, layouts_grids_and_counts) {
       {"below 0 and outside the valid range",
        head + time + "  float tp(time, lat, lon) ; tp:units = \"mm\" ; tp:valid_range = -1.f, 100.f ;\n" + data +
            "  tp = 1, -0.5, 150, 4, 5, 6, -2, -0.25 ;\n}\n",
-       "", 0, ", 2 missing values written as 0 (2 of them outside the valid range), 2 values below 0 kept\n"},
+       "--not-accumulated", 0,
+       ", 2 missing values written as 0 (2 of them outside the valid range), 2 values below 0 kept\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -182,7 +182,9 @@ TEST(convert_tool, product_from_ncgen_converts_to_the_expected_r2c) {
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out,
             "vrenk_convert: product.nc -> product.r2c: 2 frames of 4 x 3 cells from tp, 2018-01-01 01:00:00 to "
-            "2018-01-01 02:00:00, values with 3 decimals in 8 columns (rounded), 2 missing values written as 0\n");
+            "2018-01-01 02:00:00, 1 day with fewer than 24 hourly frames: 2018-01-01 has 2 of 24 hours: the steps "
+            "ending at 2018-01-01 03:00:00 to 2018-01-02 00:00:00 are missing, values with 3 decimals in 8 columns "
+            "(rounded), 2 missing values written as 0\n");
   EXPECT_EQ(test::without_creation_date(dir / "product.r2c"),
             test::without_creation_date(fixtures / "product_m_descending.r2c"));
 
@@ -343,8 +345,8 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
            [](ProductCase& c) {
              c.time_attributes = "time:units = \"hours since 2018-01-01\" ; time:calendar = \"noleap\" ;";
              c.message =
-                 "vrenk_convert: p.nc: time coordinate time: calendar \"noleap\": expected standard, gregorian or "
-                 "proleptic_gregorian\n";
+                 "vrenk_convert: p.nc: time coordinate time: calendar \"noleap\": expected standard, gregorian, "
+                 "proleptic_gregorian or julian\n";
            }),
       with("time not on whole hours",
            [](ProductCase& c) {
@@ -360,7 +362,8 @@ TEST(convert_tool, netcdf_inputs_refused_or_converted) {
     test::TempDir dir;
     dir.write("p.cdl", product_cdl(c));
     ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o p.nc p.cdl").exit_status, 0);
-    const auto result = run_command(dir.path(), convert_command(c.args + " p.nc out.r2c"));
+    // Two hours cannot show whether the values are amounts or running totals: the option says it.
+    const auto result = run_command(dir.path(), convert_command("--not-accumulated " + c.args + " p.nc out.r2c"));
     EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
     if (c.exit_status != 0) {
       EXPECT_EQ(result.err, c.message);
@@ -394,7 +397,7 @@ TEST(convert_tool, negative_zero_and_fill_anywhere_in_a_row) {
                   "data:\n  time = 1 ;\n  lat = 43, 44 ;\n  lon = 1, 2, 3, 4, 5 ;\n"
                   "  pr = -0.0, 0, -1, 0.5, -0.0, 0.25, -0.0, -0.0, -0.0, -1 ;\n}\n");
     ASSERT_EQ(run_command(dir.path(), "ncgen -4 -o z.nc z.cdl").exit_status, 0);
-    const auto result = run_command(dir.path(), convert_command("z.nc z.r2c"));
+    const auto result = run_command(dir.path(), convert_command("--not-accumulated z.nc z.r2c"));
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_NE(result.out.find(", 2 missing values written as 0"), std::string::npos) << result.out;
     const std::string text = test::read_file(dir / "z.r2c");

@@ -167,6 +167,43 @@ TEST(grid_axis, descending_single_and_irregular_axes) {
             "(allowed 0.00113)");
 }
 
+// Centres stored as 32-bit reals round the grid the product means: the header gets its
+// decimals, or its fraction, and not the drift of the rounding across the grid.
+TEST(grid_axis, centres_in_32_bits_give_the_grid_they_round) {
+  struct Case {
+    const char* name;
+    double first, step;
+    int count;
+    bool descending;
+    double origin, delta;  // expected exactly; NAN: the mean spacing, within a millionth
+  };
+  const Case cases[] = {
+      {"CHIRPS from 30 E", 30.025, 0.05, 1440, false, 30, 0.05},
+      {"CHIRPS, north to south", 49.975, -0.05, 2000, true, -50, 0.05},
+      {"IMERG", -179.95, 0.1, 3600, false, -180, 0.1},
+      {"1/120 degree", -125 + 1.0 / 240, 1.0 / 120, 8401, false, -125, 1.0 / 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> centres;
+    for (int i = 0; i < c.count; ++i) centres.push_back(static_cast<float>(c.first + i * c.step));
+    std::string error;
+    const auto axis = regular_axis(centres, 0, spacing_tolerance(centres, FLT_EPSILON), error, true);
+    ASSERT_TRUE(axis) << error;
+    EXPECT_EQ(axis->descending, c.descending);
+    EXPECT_EQ(axis->origin, c.origin);
+    EXPECT_EQ(axis->delta, c.delta);
+  }
+  // Centres summed in 32 bits one after the other round no decimal grid: the mean spacing.
+  std::vector<double> summed;
+  for (float x = -179.95f; summed.size() < 3600; x += 0.1f) summed.push_back(x);
+  std::string error;
+  const auto axis = regular_axis(summed, 0, spacing_tolerance(summed, FLT_EPSILON), error, true);
+  ASSERT_TRUE(axis) << error;
+  EXPECT_NE(axis->delta, 0.1);
+  EXPECT_NEAR(axis->delta, (summed.back() - summed.front()) / 3599, 1e-7 * axis->delta / 3600);
+}
+
 TEST(value_layout_choice, narrowest_exact_layout_first) {
   using r2c::Layout;
   struct Case {

@@ -67,5 +67,45 @@ TEST(output_file, a_normal_run_leaves_no_partial_file) {
   EXPECT_EQ(partial_files, std::vector<std::string>{});
 }
 
+// A chained event may read the output of the event before it: that output is complete under
+// its name when its event ends, before the next event opens anything. An older file under
+// that name (from an earlier run) is not read, and without one the run does not stop with
+// "not found". Event 1 merges 19 hourly frames; the older file holds 33.
+TEST(output_file, a_chained_event_reads_the_output_of_the_event_before_it) {
+  std::vector<std::string> consoles;
+  std::vector<std::string> second_outputs;
+  for (const bool older_output : {true, false}) {
+    SCOPED_TRACE(older_output ? "an older output present" : "no older output");
+    FixtureProject project;
+    project.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
+    project.write_event(2018, 1, 1,
+                        ":griddedhourlyprecip radcl/merged_met.r2c\n:griddedrainfile radcl/merged_2.r2c\n",
+                        "event/second.evt");
+    project.write_pdl(2, 1);
+    std::vector<test::FixtureFrame> hourly;
+    for (int n = 1; n <= 19; ++n) hourly.push_back({hour_stamp(n), {static_cast<float>(n % 3), 1.0f}});
+    project.write_r2c("radcl/hourly_met.r2c", 2, 1, hourly);
+    project.write_r2c("radcl/daily_met.r2c", 2, 1, {{hour_stamp(1), {20.0f, 5.0f}}});
+    if (older_output) {
+      std::vector<test::FixtureFrame> older;
+      for (int n = 1; n <= 33; ++n) older.push_back({hour_stamp(n), {9.0f, 9.0f}});
+      project.write_r2c("radcl/merged_met.r2c", 2, 1, older);
+    }
+
+    const auto result = test::run_program(project.path());
+    ASSERT_EQ(result.exit_status, 0) << result.console;
+    const std::string first = test::read_file(project.path() / "radcl/merged_met.r2c");
+    const std::string second = test::read_file(project.path() / "radcl/merged_2.r2c");
+    EXPECT_EQ(count_frames(first), 19);
+    EXPECT_EQ(count_frames(second), 19);  // merged from event 1's output, not from the older file
+    EXPECT_EQ(second.find("9.000"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(project.path() / "radcl/merged_met.r2c.partial"));
+    consoles.push_back(result.console);
+    second_outputs.push_back(second);
+  }
+  EXPECT_EQ(consoles[0], consoles[1]);
+  EXPECT_EQ(second_outputs[0], second_outputs[1]);
+}
+
 }  // namespace
 }  // namespace vrenk

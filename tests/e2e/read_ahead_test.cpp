@@ -179,5 +179,62 @@ TEST(read_ahead, a_run_under_a_memory_limit_ends_normally_with_helper_threads) {
 #endif
 }
 
+// The helper threads need no more memory than the run's own thread: under every limit on
+// the process's memory (`ulimit -v`) that a run on one thread fits in, from the least one
+// up, a run with helpers (by default, and asked for with VRENK_THREADS=2) ends normally
+// too and leaves the same files. On the generated project of 128 x 64 cells and 5 days
+// the default run used to stop with "not enough memory" 1.4 MB above the least limit.
+TEST(read_ahead, helpers_need_no_more_memory_than_one_thread) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path generated = dir / "generated";
+  const std::string generate = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject' --out '" +
+                               generated.string() + "' --nx 128 --ny 64 --days 5 > /dev/null";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+  fs::create_directories(generated / "debug");
+
+  int runs = 0;
+  // A run on a fresh copy of the project under a limit of `kilobytes`.
+  const auto run = [&](int kilobytes, const std::string& threads) {
+    const fs::path project = dir / ("run" + std::to_string(++runs));
+    fs::copy(generated, project, fs::copy_options::recursive);
+    const std::string command = "cd '" + project.string() + "' && ulimit -v " + std::to_string(kilobytes) +
+                                " && env " + (threads.empty() ? "" : "VRENK_THREADS=" + threads + " ") +
+                                "SOURCE_DATE_EPOCH=" + test::test_source_date_epoch + " '" + VRENK_BINARY +
+                                "' < /dev/null > ../console 2>&1";
+    const int status = std::system(command.c_str());
+    std::string all = "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" +
+                      test::read_file(dir / "console");
+    for (const char* name : {"radcl/merged_met.r2c", "debug/vrenk_debug.txt", "debug/vrenk_daily_vs_hrly.txt"})
+      all += std::string("== ") + name + "\n" + (fs::exists(project / name) ? test::read_file(project / name) : "");
+    fs::remove_all(project);
+    return all;
+  };
+  const auto ended_normally = [](const std::string& outcome) { return outcome.rfind("exit 0\n", 0) == 0; };
+
+  // The least limit of a run on one thread, to 16 KB.
+  int fails = 4096, fits = 65536;
+  ASSERT_TRUE(ended_normally(run(fits, "1")));
+  while (fits - fails > 16) {
+    const int middle = (fails + fits) / 2;
+    (ended_normally(run(middle, "1")) ? fits : fails) = middle;
+  }
+  for (int kilobytes = fits; kilobytes <= fits + 2048; kilobytes += 256) {
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes << " (one thread fits from " << fits << ")");
+    const std::string one_thread = run(kilobytes, "1");
+    ASSERT_TRUE(ended_normally(one_thread)) << one_thread.substr(0, 2000);
+    for (const char* threads : {"", "2"}) {
+      SCOPED_TRACE(threads);
+      const std::string helpers = run(kilobytes, threads);
+      EXPECT_TRUE(ended_normally(helpers)) << helpers.substr(0, 2000);
+      EXPECT_EQ(helpers, one_thread);
+    }
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace vrenk

@@ -8,25 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "common/fatal.hpp"
 #include "common/keyword_line.hpp"
-#include "support/test_support.hpp"
+#include "event/event_error.hpp"
 
 namespace vrenk {
 namespace {
 
 using E = event_settings;
 
-// Parses one keyword line as the event reader does.
+// Parses one keyword line as the event reader does, as line 7 of event/event.evt.
 struct Parser {
   int parse(std::string line) {
     KeywordLine parsed;
     if (!parse_keyword_line(line, parsed)) ADD_FAILURE() << "not a keyword line: " << line;
-    const EventLineSource source{captured.run.console, "event/event.evt", line};
+    const EventLineSource source{"event/event.evt", 7, line};
     return parse_event_keyword(event, parsed.keyword, parsed.keyword_length, parsed.value, source);
   }
-  std::vector<std::string> console_lines() const { return test::split_lines(captured.console()); }
-  test::CapturedRun captured;
+  // The error of a line that cannot be parsed.
+  event_error fault(const std::string& line) {
+    try {
+      parse(line);
+    } catch (const event_error& e) {
+      return e;
+    }
+    ADD_FAILURE() << "no error for " << line;
+    return event_error(event_error::kind::not_found, {});
+  }
   event_settings event;
 };
 
@@ -182,7 +189,6 @@ TEST(parse_event_keyword, every_keyword_sets_its_own_field_only) {
     E expected;
     c.change(expected);
     EXPECT_TRUE(parser.event == expected);
-    EXPECT_EQ(parser.captured.console(), "");
   }
 }
 
@@ -241,53 +247,47 @@ TEST(parse_event_keyword, values) {
   }
 }
 
-TEST(parse_event_keyword, values_that_cannot_be_read_stop_the_run) {
+TEST(parse_event_keyword, values_that_cannot_be_read_are_errors_with_file_line_and_text) {
   const std::string name_257 = "d/" + std::string(251, 'n') + ".r2c";
   struct Case {
     std::string line;
-    std::string first_message_line;
+    std::string keyword, text, expected;
   };
   const Case cases[] = {
-      {":year abc", "ERROR: 'abc' is not an integer"},
-      {":year 2004.5", "ERROR: '2004.5' is not an integer"},
-      {":month 99999999999", "ERROR: '99999999999' is not an integer"},
-      {":day ,", "ERROR: ',' is not an integer"},
-      {":rainconvfactor 1.0x", "ERROR: '1.0x' is not a real number"},
-      {":hoursraindata 1e999", "ERROR: '1e999' is not a real number"},
-      {":griddedrainfile " + name_257, "ERROR: '" + name_257 + "' is not a file name of at most 256 characters"},
+      {":year abc", ":year", "abc", "an integer"},
+      {":year 2004.5", ":year", "2004.5", "an integer"},
+      {":month 99999999999", ":month", "99999999999", "an integer"},
+      {":day ,", ":day", ",", "an integer"},
+      {":rainconvfactor 1.0x", ":rainconvfactor", "1.0x", "a real number"},
+      {":hoursraindata 1e999", ":hoursraindata", "1e999", "a real number"},
+      {":griddedrainfile " + name_257, ":griddedrainfile", name_257, "a file name of at most 256 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Parser parser;
-    EXPECT_THROW(parser.parse(c.line), fatal_stop);
-    const std::vector<std::string> expected = {c.first_message_line, "   in line: " + c.line, "FILE=event/event.evt",
-                                               "Program aborted: bad value in input file"};
-    EXPECT_EQ(parser.console_lines(), expected);
+    const event_error e = parser.fault(c.line);
+    EXPECT_EQ(e.code(), event_error::kind::bad_value);
+    EXPECT_EQ(e.file(), "event/event.evt");
+    EXPECT_EQ(e.line(), 7);
+    EXPECT_EQ(e.fields().keyword, c.keyword);
+    EXPECT_EQ(e.text(), c.text);
+    EXPECT_EQ(e.fields().expected, c.expected);
+    EXPECT_EQ(e.fields().line_text, c.line);
+    EXPECT_EQ(std::string(e.what()),
+              "event/event.evt, line 7: '" + c.keyword + "' has '" + c.text + "', not " + c.expected);
   }
 }
 
-TEST(parse_event_keyword, an_unknown_keyword_stops_the_run) {
+TEST(parse_event_keyword, an_unknown_keyword_is_an_error) {
   const std::pair<std::string, std::string> cases[] = {
       {":years 2004", ":years"}, {":yea 2004", ":yea"}, {":SnwFlgs y", ":snwflgs"}, {":", ":"}};
   for (const auto& [line, shown] : cases) {
     SCOPED_TRACE(line);
     Parser parser;
-    EXPECT_THROW(parser.parse(line), fatal_stop);
-    const std::vector<std::string> expected = {"",
-                                               shown,
-                                               "This key word is not recognized",
-                                               "Please update this program",
-                                               "to the latest version",
-                                               "",
-                                               "If this exec is an older version & you would",
-                                               "like to use it on a newer event file that has",
-                                               "keywords that have been added since this exec",
-                                               "was built, please edit the event files to",
-                                               "delete these unrecognized lines",
-                                               "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!",
-                                               "",
-                                               "Program aborted in EF_module @ 2763"};
-    EXPECT_EQ(parser.console_lines(), expected);
+    const event_error e = parser.fault(line);
+    EXPECT_EQ(e.code(), event_error::kind::unknown_keyword);
+    EXPECT_EQ(e.text(), shown);
+    EXPECT_EQ(std::string(e.what()), "event/event.evt, line 7: '" + shown + "' is not a keyword of event files");
   }
 }
 

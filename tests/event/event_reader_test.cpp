@@ -283,6 +283,38 @@ TEST(read_evt, a_short_event_list_stops_the_run) {
   }
 }
 
+// A stop comes after the echo of what was read before it: the list's names, and for a
+// check of the settings the date, the as-read echo and the file names.
+TEST(read_evt, what_was_read_before_a_stop_is_echoed) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> debug_head;  // the first lines of the debug log
+    std::string debug_last;               // and its last line
+    std::string console_first;
+  };
+  const Case cases[] = {
+      {"short list", ":noeventstofollow 3\n#\na.evt\nb.evt\n", {"a.evt", "a.evt", "b.evt", "b.evt"}, "b.evt",
+       "Error reading file no  3  in rdevt"},
+      {"bad value after the list", ":noeventstofollow 1\n#\na.evt\n:year x\n", {"a.evt", "a.evt"}, "a.evt",
+       "ERROR: 'x' is not an integer"},
+      {"check between flags", ":modelflg r\n:initflg y\n", {std::string(44, '~')}, " Input files from event.evt",
+       "   0/ 0/ 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventProject project;
+    EXPECT_THROW(project.read_first(c.content), fatal_stop);
+    const std::vector<std::string> debug = project.debug_lines();
+    ASSERT_GE(debug.size(), c.debug_head.size());
+    EXPECT_EQ(std::vector<std::string>(debug.begin(), debug.begin() + static_cast<std::ptrdiff_t>(c.debug_head.size())),
+              c.debug_head);
+    EXPECT_EQ(debug.back(), c.debug_last);
+    ASSERT_FALSE(project.console_lines().empty());
+    EXPECT_EQ(project.console_lines().front(), c.console_first);
+  }
+}
+
 TEST(read_evt, an_event_list_that_cannot_be_held_stops_the_run) {
   EventProject project;
   EXPECT_THROW(project.read_first(":noeventstofollow 2147483647\n#\na.evt\n"), fatal_stop);

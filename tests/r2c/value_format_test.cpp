@@ -191,12 +191,16 @@ TEST(r2c_values, two_decimal_field_matches_printf) {
             "   0.12   2.67  -0.00 999.99 -99.99\n");
 }
 
-// Dry cells take a shortcut in the field of 6 columns: only +0.0 may take it; -0.0 and
-// values that round to zero keep their sign, as printf writes them.
+// Dry cells take a shortcut in the field of 6 columns: only +0.0 and positive values up to
+// 0.005f (below half a hundredth) may take it; -0.0 and negative values that round to zero
+// keep their sign, as printf writes them.
 TEST(r2c_values, two_decimal_rows_keep_the_sign_of_zeros) {
   const float denormal = std::numeric_limits<float>::denorm_min();
-  EXPECT_EQ(row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f}, Layout::fixed(6, 2)),
-            "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12\n");
+  const float half_cent = 0.005f;  // 0.00499999989...
+  EXPECT_EQ(
+      row_text({0.0f, -0.0f, -0.001f, 0.004f, denormal, -denormal, 0.125f, half_cent, std::nextafter(half_cent, 1.0f)},
+               Layout::fixed(6, 2)),
+      "   0.00  -0.00  -0.00   0.00   0.00  -0.00   0.12   0.00   0.01\n");
 }
 
 TEST(r2c_values, a_row_wraps_after_9999_values) {

@@ -52,11 +52,12 @@ void replace_in(const FixtureProject& project, const std::string& name, const st
 
 // Two days of rain with a daily frame each; the second daily frame gets a bad value in its
 // row 2, value 2 (line 19 of the file), so that vrenk stops when it is due, at hour 25.
-void two_days_then_bad_row(FixtureProject& project, bool complete_run_first) {
+void two_days_then_bad_row(FixtureProject& project, bool complete_run_first,
+                           const std::vector<float>& first_daily = {4, 0, 4, 4}) {
   base_project(project);
   project.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
   project.write_r2c("radcl/daily_met.r2c", 2, 2,
-                    {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+                    {{january_stamp(1, 1), first_daily}, {january_stamp(2, 1), {4, 0, 4, 4}}});
   if (complete_run_first) {
     ASSERT_EQ(test::run_program(project.path()).exit_status, 0);
   }
@@ -74,6 +75,7 @@ struct Case {
   std::map<std::string, std::string> figures;     // by line id: the figure, exactly
   std::map<std::string, std::string> what_to_do;  // by line id: what the page says to do
   std::vector<std::string> days;                  // the first rows of daily_balance.csv
+  std::vector<std::string> page_words = {};       // words elsewhere on the page
 };
 
 const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
@@ -206,7 +208,7 @@ std::vector<Case> cases() {
          "which had passed when it was reached at hour 1 (hour already passed: its frames are lost)."},
         {"days_line_up",
          "The hourly frames start at 01:00, the daily frames are stamped 12:00: each gauge day is merged with hourly "
-         "frames 11 hours earlier than the day it covers."},
+         "frames 11 hours later than the day it covers."},
         {"undistributed",
          "3.00 mm (grid mean, 50.0 % of the daily rain) in 3 cell-days without hourly rain; the merge keeps the "
          "hourly 0 there. Hourly frames that were not read count as no rain (see above)."},
@@ -229,12 +231,71 @@ std::vector<Case> cases() {
        {"green", "red", "red", "green", "green", "green", "red", "green", "green"},
        {{"frames_read",
          "2 of 3 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 01:00, was due at hour 1, "
-         "which had passed when it was reached at hour 1 (hour already passed: its frames are lost)."},
+         "the hour in which the frame before it was read: a file gives one frame an hour (hour already passed: its "
+         "frames are lost)."},
         {"days_line_up",
          "The hourly frames start at 00:00, the daily frames are stamped 01:00: each gauge day is merged with hourly "
-         "frames 1 hour earlier than the day it covers."}},
+         "frames 1 hour later than the day it covers."}},
        {{"frames_read", restamp("00:00", "01:00")}},
        {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"}},
+      // Day 1 is hours 1 to 24, counted from the daily file's first stamp: with daily frames
+      // stamped 00:00 each gauge day takes the hourly frames stamped 00:00 to 23:00 (the
+      // 02:00 frame is due at hour 3), one hour before its own 01:00 to 24:00.
+      {"daily_frames_stamped_00",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 0), {4, 0, 4, 4}}, {january_stamp(2, 0), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "red", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
+        {"days_line_up",
+         "The hourly frames start at 01:00, the daily frames are stamped 00:00: each gauge day is merged with hourly "
+         "frames 1 hour earlier than the day it covers."}},
+       {{"days_line_up",
+         "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (01:00 here)."}},
+       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"}},
+      // A gauge day read from 20:00 the evening before: merged with 20:00 to 19:00, five
+      // hours before the day it covers (the 02:00 frame is due at hour 7).
+      {"daily_frames_stamped_20_the_day_before",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{"2017/12/31 20:00:00.000", {4, 0, 4, 4}}, {january_stamp(1, 20), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "red", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
+        {"days_line_up",
+         "The hourly frames start at 01:00, the daily frames are stamped 20:00: each gauge day is merged with hourly "
+         "frames 5 hours earlier than the day it covers."}},
+       {{"days_line_up",
+         "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (01:00 here)."}},
+       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"}},
+      // Both inputs go on into 2019: the frames are harmless, and the advice is given once.
+      {"frames_after_the_event_in_both_files",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), {{"2019/01/01 01:00:00.000", {1, 1, 1, 1}}}));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {"2019/01/01 01:00:00.000", {1, 1, 1, 1}}});
+       },
+       0,
+       nullptr,
+       {"green", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read",
+         "1 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2019/01/01 01:00, is due at hour 8761, "
+         "after the event's last hour 8760. 1 of 2 frames of radcl/daily_met.r2c not read: the next, stamped "
+         "2019/01/01 01:00, is due at hour 8761, after the event's last hour 8760."}},
+       {{"frames_read",
+         "Harmless when intended; to merge the later frames, chain an event that starts after this one (see the "
+         "README)."}},
+       {kBaseDay}},
       {"stopped_by_a_bad_row_beside_an_older_output",
        [](FixtureProject& p) { two_days_then_bad_row(p, true); },
        1,
@@ -265,6 +326,63 @@ std::vector<Case> cases() {
          "2018-01-02, hour 1."}},
        {},
        {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,"}},
+      // Gauge rain in a cell without hourly rain, then a stop: the hourly frames after the
+      // stop are not counted as no rain, their days are left out.
+      {"stopped_after_a_day_with_undistributed_rain",
+       [](FixtureProject& p) {
+         two_days_then_bad_row(p, false, {4, 4, 4, 4});
+       },
+       1,
+       nullptr,
+       {"red", "amber", "green", "green", "green", "red", "green", "green", "green"},
+       {{"undistributed",
+         "1.00 mm (grid mean, 25.0 % of the daily rain) in 1 cell-day without hourly rain; the merge keeps the "
+         "hourly 0 there."}},
+       {{"undistributed",
+         "Look at the worst days below: gauge rain that the hourly input missed (its coverage, a gap in its "
+         "series) is not in the output."}},
+       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0"}},
+      // The output deleted after the run: no output frame can be read, and the page says so
+      // instead of counting the dry days as days with output.
+      {"output_removed_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl" / "merged_met.r2c"); },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {{"output",
+         "The output file radcl/merged_met.r2c does not exist. 1 day with rain to distribute has no or partial "
+         "output."},
+        {"day_sums", "Not checked: no day of output was read."}},
+       {{"output", "Run vrenk in the project directory."}},
+       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"},
+       {"merged output total (grid mean): no output frame could be read"}},
+      // A chain whose second event names a daily file that does not exist: vrenk stops when it
+      // opens it, and the days cannot be lined up in that event, whichever file is missing.
+      {"second_event_without_its_daily_file",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
+         p.write_event(2019, 1, 1,
+                       ":griddedrainfile radcl/merged_2.r2c\n:griddedhourlyprecip radcl/hourly_2.r2c\n"
+                       ":griddeddailyprecip radcl/daily_2.r2c\n",
+                       "event/second.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         // Without frames, so that no frame of event 2 waits to be read when the run stops.
+         p.write_r2c("radcl/hourly_2.r2c", 2, 2, {});
+       },
+       1,
+       nullptr,
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
+       {{"days_line_up",
+         "Event 2: Not checked: the reading stopped at the start of the event, at the daily input "
+         "radcl/daily_2.r2c."}},
+       {{"days_line_up", "Get both inputs read first (the first line)."}},
+       {kBaseDay}},
       {"output_with_asterisks",
        [](FixtureProject& p) {
          base_project(p);
@@ -460,6 +578,10 @@ TEST(report_checklist, fixture_projects_known_by_hand) {
     const auto days = test::read_csv(project.path() / "report" / "daily_balance.csv");
     ASSERT_GE(days.lines.size(), c.days.size());
     for (std::size_t i = 0; i < c.days.size(); ++i) EXPECT_EQ(days.lines[i], c.days[i]) << "day " << i + 1;
+    for (const std::string& words : c.page_words) EXPECT_NE(unescaped(page).find(words), std::string::npos) << words;
+
+    // Every page, red or green, is well-formed XML and HTML without a parse error.
+    test::expect_valid_page(project.path() / "report" / "index.html");
   }
 }
 

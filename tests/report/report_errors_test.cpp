@@ -253,6 +253,15 @@ TEST(report_usage, project_and_report_folders) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(project.path() / "report"));
+
+  // A folder that holds other files than a report's, the project directory itself, is not
+  // replaced: nothing is written.
+  const auto report = test::run_report(project.path(), "--quiet --out .");
+  EXPECT_EQ(report.exit_status, 1);
+  EXPECT_EQ(report.err, "vrenk_report: the report folder cannot be written: " + project.path().string() +
+                            " holds basin, which is no file of a report: give the report a folder of its own\n");
+  EXPECT_FALSE(std::filesystem::exists(project.path() / "index.html"));
+  EXPECT_FALSE(std::filesystem::exists(project.path().string() + ".partial"));
 }
 
 }  // namespace

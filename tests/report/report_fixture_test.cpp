@@ -124,6 +124,7 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
        })
     EXPECT_EQ(summary.rows[0].at(column), value) << column;
   const std::string html = test::read_file(page);
+  test::expect_valid_page(page);
   EXPECT_NE(html.find("2 events, 2018-01-01 to 2019-12-31 (730 model days) &#183; input frames on <b>4 days</b>, "
                       "2018-01-01 to 2019-01-01"),
             std::string::npos);

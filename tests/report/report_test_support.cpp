@@ -1,6 +1,7 @@
 #include "report/report_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -35,6 +36,43 @@ ReportResult run_report(const std::filesystem::path& dir, const std::string& arg
   result.out = read_file(scratch / "out");
   result.err = read_file(scratch / "err");
   return result;
+}
+
+const char* const kChromium = "chromium";
+
+std::string browser(const std::string& profile, const std::string& what) {
+  return std::string(kChromium) +
+         " --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update"
+         " --disable-sync --no-first-run --user-data-dir=" +
+         profile + " " + what;
+}
+
+bool read_png(const std::string& path, Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.width = png.width;
+  image.height = png.height;
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+}
+
+std::uint32_t colour_at(const Image& image, std::size_t pixel) {
+  const std::uint8_t* p = &image.rgb[pixel * 3];
+  return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+}
+
+void expect_valid_page(const std::filesystem::path& page) {
+  std::string said;
+  EXPECT_EQ(run_command("xmllint --noout --nonet " + quoted(page), &said), 0) << said;
+  // Debian's python3-html5lib belongs to the system's interpreter.
+  EXPECT_EQ(run_command("/usr/bin/python3 " +
+                            quoted(std::filesystem::path(VRENK_SOURCE_DIR) / "tests/report/html5_errors.py") + " " +
+                            quoted(page),
+                        &said),
+            0)
+      << said;
 }
 
 namespace {

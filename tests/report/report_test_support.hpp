@@ -1,5 +1,6 @@
 #pragma once
 // Running vrenk_report in the tests, and reading its tables by column name.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -29,6 +30,25 @@ CsvTable read_csv(const std::filesystem::path& path);
 
 /// A field as a number (the test fails on a field that is not one).
 double number(const std::map<std::string, std::string>& row, const std::string& column);
+
+/// Checks a page the report wrote in two real readers: xmllint parses it as XML (so every
+/// inline SVG is well-formed) and html5lib as a browser parses HTML (so a stray "<" in a
+/// cell is an error); each reader's complaints are the failure's text.
+void expect_valid_page(const std::filesystem::path& page);
+
+/// Headless Chromium, as the tests run it: no sandbox (the tests may run as root), no
+/// GPU, nothing fetched, a fresh profile in `profile`; `what` is its further arguments.
+extern const char* const kChromium;
+std::string browser(const std::string& profile, const std::string& what);
+
+/// A screenshot's pixels, RGB.
+struct Image {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+bool read_png(const std::string& path, Image& image);
+/// The colour of pixel `pixel` (row by row), 0xRRGGBB.
+std::uint32_t colour_at(const Image& image, std::size_t pixel);
 
 /// Single-quotes a path for the shell.
 std::string quoted(const std::filesystem::path& path);

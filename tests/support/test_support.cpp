@@ -66,13 +66,13 @@ void CapturedRun::open_debug_files(const std::filesystem::path& dir) {
 }
 
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text,
-                          const std::string& environment) {
+                          const std::string& environment, const std::string& arguments) {
   const std::filesystem::path input = dir / ".stdin";
   const std::filesystem::path output = dir / ".console";
   write_file(input, stdin_text);
   // `env -u` first, so that a SOURCE_DATE_EPOCH of the caller's shell never leaks in.
   const std::string command = "cd '" + dir.string() + "' && env -u SOURCE_DATE_EPOCH " + environment + " '" +
-                              VRENK_BINARY + "' < .stdin > .console 2>&1";
+                              VRENK_BINARY + "' " + arguments + " < .stdin > .console 2>&1";
   const int status = std::system(command.c_str());
   ProgramResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

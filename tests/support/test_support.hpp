@@ -47,14 +47,15 @@ inline constexpr const char* test_source_date_epoch = "1518876000";
 
 /// Runs the program in `dir`; `stdin_text` is fed to its standard input. `environment`
 /// holds shell assignments (VAR=value ...) for the program's environment; by default
-/// SOURCE_DATE_EPOCH=`test_source_date_epoch`.
+/// SOURCE_DATE_EPOCH=`test_source_date_epoch`. `arguments` follow the program's name on its
+/// command line, as the shell splits them.
 struct ProgramResult {
   int exit_status = -1;
   std::string console;
 };
 ProgramResult run_program(const std::filesystem::path& dir, const std::string& stdin_text = {},
-                          const std::string& environment = std::string("SOURCE_DATE_EPOCH=") +
-                                                           test_source_date_epoch);
+                          const std::string& environment = std::string("SOURCE_DATE_EPOCH=") + test_source_date_epoch,
+                          const std::string& arguments = {});
 
 /// Changes the working directory for the lifetime of the object.
 class ScopedCwd {

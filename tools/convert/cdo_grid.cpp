@@ -4,12 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "common/fatal.hpp"
-#include "common/run_state.hpp"
 #include "convert_error.hpp"
-#include "grid/pdl_reader.hpp"
+#include "grid/pdl_header.hpp"
 #include "r2c_frame_reader.hpp"
 
 namespace vrenk::convert {
@@ -51,30 +49,23 @@ bool is_r2c(const std::string& path) {
 }
 
 CdoGrid pdl_grid(const std::string& path) {
-  std::ostringstream console;
-  std::istringstream no_keyboard;
-  Run run(console, no_keyboard);
-  run.debug_level = 0;
-  int error_code = 0;
-  if (!run.debug_log.open("/dev/null", error_code)) throw ConvertError("cannot open /dev/null");
-  run.fln.set(3, path);
-  std::int32_t columns = 0, rows = 0;
+  const auto no_grid_header = [&] {
+    return ConvertError(path +
+                        ": has no grid header (:Projection, :xOrigin, ... :endHeader): expected a pdl file in the "
+                        "keyword layout");
+  };
+  PdlHeader header;
   try {
-    inpgrd(run, columns, rows, 1);
-  } catch (const fatal_stop&) {
-    std::string message = path + ": the pdl reader stopped:";
-    std::istringstream lines(console.str());
-    for (std::string line; std::getline(lines, line);)
-      if (line.find_first_not_of(' ') != std::string::npos) message += "\n  " + line;
-    throw ConvertError(message);
+    read_pdl_header(path, path, header);
+  } catch (const pdl_error& e) {
+    // A first line without "#" is the old one-line layout, which gives no grid to describe.
+    if (header.layout_known && header.layout == PdlHeader::Layout::columns) throw no_grid_header();
+    throw ConvertError(e.what());
   } catch (const file_error& e) {
     throw ConvertError(path + ": " + e.what());
   }
-  const GridDefinition& g = run.pdl_grid;
-  if (g.projection.empty())
-    throw ConvertError(path +
-                       ": has no grid header (:Projection, :xOrigin, ... :endHeader): expected a pdl file in the "
-                       "keyword layout");
+  if (header.layout == PdlHeader::Layout::columns) throw no_grid_header();
+  const GridDefinition& g = header.grid;
   return {path,
           g.projection,
           g.ellipsoid,

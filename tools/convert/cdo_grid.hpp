@@ -7,8 +7,8 @@ namespace vrenk::convert {
 
 /// The grid of a pdl or r2c file as CDO reads a grid description: cell centres and bounds
 /// of a LatLong grid (gridtype lonlat) or of a UTM one (gridtype projection, transverse
-/// Mercator). The pdl header is read by the program's own pdl reader, the r2c header by
-/// the r2c reader. Throws ConvertError on a file that cannot be read or another projection.
+/// Mercator). The pdl header is read by the pdl header reader of the grid library, the r2c
+/// header by the r2c reader. Throws ConvertError on a file that cannot be read or another projection.
 std::string cdo_grid_description(const std::string& path);
 
 /// The description for a grid given by its lower-left corner and cell size; the values

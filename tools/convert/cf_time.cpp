@@ -192,6 +192,8 @@ bool is_standard_calendar(std::string_view calendar) {
   return name.empty() || name == "standard" || name == "gregorian" || name == "proleptic_gregorian";
 }
 
+bool is_julian_calendar(std::string_view calendar) { return lower(trim(calendar)) == "julian"; }
+
 std::optional<StampOption> parse_stamp_option(std::string_view text) { return parse_date_time(text); }
 
 std::int64_t first_kept_stamp(const StampOption& start) {

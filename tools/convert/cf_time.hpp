@@ -39,6 +39,16 @@ std::optional<TimeAxisUnits> parse_time_units(std::string_view text, std::string
 /// Whether a CF calendar name is the standard (Gregorian) calendar; an empty name is.
 bool is_standard_calendar(std::string_view calendar);
 
+/// Whether a CF calendar name is the julian calendar.
+bool is_julian_calendar(std::string_view calendar);
+
+/// The instants from which julian dates and standard dates are the same dates, as the two
+/// calendars count the same days between any two of them: 1900-03-01 00:00 up to, not
+/// including, 2100-03-01 00:00 (1900 and 2100 are leap years only in the julian calendar).
+/// IMERG labels its times julian, and they are standard dates.
+inline constexpr std::int64_t julian_as_standard_from = -2203891200;  // 1900-03-01 00:00
+inline constexpr std::int64_t julian_as_standard_until = 4107542400;  // 2100-03-01 00:00
+
 /// A date and time given on the command line: "YYYY-MM-DD", "YYYY-MM-DDThh",
 /// "YYYY-MM-DD hh:mm" and the like (the same date and time grammar as the units).
 struct StampOption {

@@ -181,7 +181,10 @@ std::unique_ptr<ChunkFrameReader> ChunkFrameReader::open_quietly(const std::stri
   reader->tiles_y_ = (rows + reader->chunk_rows_ - 1) / reader->chunk_rows_;
   reader->tiles_x_ = (cols + reader->chunk_cols_ - 1) / reader->chunk_cols_;
   if (reader->shuffle_at_ >= 0 && reader->deflate_at_ >= 0) reader->inflated_.resize(reader->chunk_bytes_);
-  if (reader->chunks_per_frame() > 1) reader->tile_.resize(reader->chunk_bytes_);
+  // A chunk that is not the frame exactly (one tile of several, or one chunk larger than the
+  // frame, as netCDF4-python makes for unlimited spatial dimensions) is decoded aside and
+  // the part of it inside the frame copied.
+  if (!reader->whole_frame_chunks()) reader->tile_.resize(reader->chunk_bytes_);
   reader->file_ = file.release();
   reader->dataset_ = dataset.release();
   return reader;
@@ -233,7 +236,7 @@ bool ChunkFrameReader::read(std::size_t time, void* values) {
 
 bool ChunkFrameReader::read_quietly(std::size_t time, void* values) {
   auto* frame = static_cast<unsigned char*>(values);
-  const bool whole = chunks_per_frame() == 1 && chunk_rows_ == rows_ && chunk_cols_ == cols_;
+  const bool whole = whole_frame_chunks();
   for (std::size_t ty = 0; ty < tiles_y_; ++ty)
     for (std::size_t tx = 0; tx < tiles_x_; ++tx) {
       const hsize_t offset[3] = {time, ty * chunk_rows_, tx * chunk_cols_};

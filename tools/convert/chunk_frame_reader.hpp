@@ -44,6 +44,8 @@ class ChunkFrameReader {
                                                         std::size_t rows, std::size_t cols, bool single);
   bool read_quietly(std::size_t time, void* values);
   bool decode(std::size_t stored, unsigned mask, unsigned char* out);
+  /// Whether each frame is one chunk of exactly its shape, decoded straight into the frame.
+  bool whole_frame_chunks() const { return chunk_rows_ == rows_ && chunk_cols_ == cols_; }
 
   std::int64_t file_ = -1, dataset_ = -1;  // HDF5 identifiers
   std::size_t rows_ = 0, cols_ = 0, value_size_ = 0;

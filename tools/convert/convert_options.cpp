@@ -1,10 +1,12 @@
 #include "convert_options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "cf_time.hpp"
 #include "command_line.hpp"
+#include "common/creation_time.hpp"
 
 namespace vrenk::convert {
 
@@ -30,8 +32,10 @@ const char* const usage =
     "  --scale FACTOR    multiply the values by FACTOR to get mm, whatever their units\n"
     "  --accumulated     the values are running totals that start again at 00 UTC\n"
     "                    (ERA5-Land): convert the amount of each step;\n"
-    "                    --accumulated=HH when they start again at HH UTC\n"
+    "                    --accumulated=HH,... when they start again at HH UTC\n"
+    "                    (--accumulated=06,18 for ECMWF forecasts from 06 and 18)\n"
     "  --not-accumulated the values are amounts per step, however they look\n"
+    "  --hourly, --daily a single step without time bounds is an hour, a day\n"
     "  --day-start HH    a daily product's day begins at HH UTC (E-OBS: 06)\n"
     "  --strict          refuse missing values instead of writing them as 0\n"
     "  --cdo-grid FILE   print the CDO grid description of a pdl or r2c file's grid,\n"
@@ -51,7 +55,37 @@ int hour_of_day(const std::string& option, const std::string& text) {
   return hour;
 }
 
+// Hours of the day separated by commas ("06,18"), in increasing order, each once.
+std::vector<int> hours_of_day(const std::string& option, const std::string& text) {
+  std::vector<int> hours;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string one = text.substr(at, comma - at);
+    int hour = -1;
+    const auto [ptr, ec] = std::from_chars(one.data(), one.data() + one.size(), hour);
+    if (one.empty() || ec != std::errc{} || ptr != one.data() + one.size() || hour < 0 || hour > 23)
+      throw tools::UsageError(option + "=" + text + ": expected hours of the day from 0 to 23, separated by commas");
+    hours.push_back(hour);
+    at = comma + 1;
+  }
+  std::sort(hours.begin(), hours.end());
+  hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
+  return hours;
+}
+
 }  // namespace
+
+std::string take_source_date_epoch(const char* value, ConvertOptions& options) {
+  options.creation_time.reset();
+  if (value == nullptr || *value == '\0') return {};
+  options.creation_time = utc_time_of_epoch(value);
+  if (options.creation_time) return {};
+  std::string shown(value);
+  if (shown.size() > 40) shown.resize(40);
+  return "SOURCE_DATE_EPOCH is \"" + shown +
+         "\": it must be a whole number of seconds since 1970-01-01 00:00:00 UTC (digits only, at most "
+         "253402300799), or empty or unset to write the local time as the output's :CreationDate";
+}
 
 std::optional<int> parse_command_line(const std::vector<std::string>& args, ConvertOptions& options) {
   tools::CommandLine command_line("vrenk_convert", usage);
@@ -66,6 +100,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Conv
   command_line.value("--cdo-grid", options.cdo_grid, "a grid file");
   command_line.flag_with_value("--accumulated", accumulated, "0", accumulated_given);
   command_line.flag("--not-accumulated", options.not_accumulated);
+  command_line.flag("--hourly", options.hourly);
+  command_line.flag("--daily", options.daily);
   command_line.flag("--strict", options.strict);
   command_line.flag("-q,--quiet", options.quiet);
   command_line.positionals(files);
@@ -86,9 +122,12 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Conv
       options.scale = factor;
     }
     if (!day_start.empty()) options.day_start = hour_of_day("--day-start", day_start);
-    if (accumulated_given) options.accumulated = hour_of_day("--accumulated", accumulated);
-    if (options.accumulated && options.not_accumulated)
+    if (accumulated_given) options.accumulated = hours_of_day("--accumulated", accumulated);
+    if (!options.accumulated.empty() && options.not_accumulated)
       throw tools::UsageError("--accumulated and --not-accumulated contradict each other");
+    if (options.hourly && options.daily) throw tools::UsageError("--hourly and --daily contradict each other");
+    if (options.hourly && options.day_start)
+      throw tools::UsageError("--day-start applies to daily steps, not --hourly");
     if (!options.cdo_grid.empty()) {
       if (!files.empty()) throw tools::UsageError("--cdo-grid takes a grid file and no other file");
       return;

@@ -40,6 +40,15 @@ std::string describe_length(std::int64_t seconds) {
   return plural(seconds, "second");
 }
 
+std::string describe_hours(const std::vector<int>& hours) {
+  std::string text;
+  for (std::size_t i = 0; i < hours.size(); ++i) {
+    if (i > 0) text += i + 1 == hours.size() ? " and " : ", ";
+    text += std::to_string(hours[i]) + ":00";
+  }
+  return text + " UTC";
+}
+
 std::size_t FramePlan::written() const {
   return static_cast<std::size_t>(
       std::count_if(frames.begin(), frames.end(), [](const PlannedFrame& f) { return f.write; }));
@@ -89,12 +98,28 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
                            " after the step before it, and the shortest spacing is " + describe_length(length) +
                            ": expected evenly spaced times (an irregular time axis cannot be read as hours or days)");
   }
+  std::string found = bounded ? "(from the time bounds)" : "(from the spacing of the times)";
+  if (length == 0) {
+    // A single step without bounds: its length is what the file's attributes or the user
+    // say, or a day with --day-start; nothing in the times tells it.
+    length = options.single_step_seconds;
+    if (length == 0 && options.day_start) length = day;
+    if (length == 0)
+      throw ConvertError(step_name(where, first) + " at " + format_instant(first.at) +
+                         " is the only step and has no time bounds, and the variable does not say how long it is "
+                         "(the date of a day, or the hour ending at that time?): give --daily or --hourly");
+    found = "(a single step)";
+  } else if (options.stated_seconds != 0 && options.stated_seconds != length) {
+    throw ConvertError(where[first.file] + ": steps of " + describe_length(length) + " " + found + ", not of " +
+                       describe_length(options.stated_seconds) + " as " +
+                       (options.stated_seconds == day ? "--daily" : "--hourly") +
+                       " says: expected --daily and --hourly only for a single step without time bounds");
+  }
   plan.step_seconds = length;
-  const std::string found = bounded ? "(from the time bounds)" : "(from the spacing of the times)";
 
-  if (length == hour || (length == 0 && !options.day_start)) {
+  if (length == hour) {
     plan.kind = FramePlan::Kind::hourly;
-  } else if (length == day || (length == 0 && options.day_start)) {
+  } else if (length == day) {
     plan.kind = FramePlan::Kind::daily;
   } else if (length > 0 && length < hour && hour % length == 0) {
     plan.kind = FramePlan::Kind::sub_hourly;
@@ -108,11 +133,15 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
                  " days.nc) and convert days.nc as the daily input";
     throw ConvertError(message);
   }
-  if (options.accumulated && plan.kind != FramePlan::Kind::hourly)
-    throw ConvertError(where[first.file] + ": --accumulated applies to hourly steps, and these are " +
+  if (!options.restart_hours.empty() && plan.kind != FramePlan::Kind::hourly)
+    throw ConvertError(where[first.file] +
+                       ": running totals (--accumulated) are read from hourly steps, and these are " +
                        describe_length(length) + " long");
 
-  // Each step's interval, and the frame it goes to.
+  // Each step's interval, and the frame it goes to. Without bounds a step's time is the
+  // end of its hour (or part), as ERA5, AORC and wgrib2 stamp them, and a day's time its
+  // date: fooled by hourly steps stamped at their start without bounds (the frames come an
+  // hour late) and by days stamped at their end (a day late).
   for (const SourceStep& s : steps) {
     std::int64_t low = s.bounded ? s.low : s.at - length;
     std::int64_t high = s.bounded ? s.high : s.at;
@@ -174,8 +203,8 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
   for (std::size_t i = 0; i < plan.frames.size(); ++i) {
     PlannedFrame f = plan.frames[i];
     f.write = kept(f);
-    const bool needed_before =
-        options.accumulated && !f.write && i + 1 < plan.frames.size() && kept(plan.frames[i + 1]) && frames.empty();
+    const bool needed_before = !options.restart_hours.empty() && !f.write && i + 1 < plan.frames.size() &&
+                               kept(plan.frames[i + 1]) && frames.empty();
     if (f.write || needed_before) frames.push_back(f);
   }
   plan.frames = std::move(frames);
@@ -203,27 +232,27 @@ FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<st
       }
   }
 
-  // Running totals: the step that ends the hour after the restart holds its own amount; any
-  // other is the difference from the hour before, which must be there.
-  if (options.accumulated) {
-    const int restart_stamp_hour = (*options.accumulated + 1) % 24;
+  // Running totals: a step that ends the hour after a restart holds its own amount; any
+  // other is the difference from the hour before. Where that hour is not in the series
+  // (before the file, or in a gap) the step's own amount cannot be told: it is left out.
+  if (!options.restart_hours.empty()) {
+    bool restart_stamp[24] = {};
+    for (const int h : options.restart_hours) restart_stamp[(h + 1) % 24] = true;
     for (std::size_t i = 0; i < plan.frames.size(); ++i) {
       PlannedFrame& f = plan.frames[i];
-      const std::optional<FrameStamp> s = stamp_of(f.stamp);
-      if (s->hour == restart_stamp_hour) continue;
+      if (restart_stamp[stamp_of(f.stamp)->hour]) continue;
       if (i > 0 && plan.frames[i - 1].stamp == f.stamp - hour) {
         f.difference = true;
-      } else if (i == 0) {
-        // Its total began before the file: its own amount cannot be told.
-        if (f.write) plan.first_left_out = f.stamp;
-        f.write = false;
-      } else {
-        throw ConvertError(where[first.file] + ": the step ending at " + format_instant(f.stamp) +
-                           " follows a gap (no step ends at " + format_instant(f.stamp - hour) +
-                           "), so its amount cannot be told from the running totals: expected every hour since "
-                           "the restart at " +
-                           std::to_string(*options.accumulated) + ":00");
+        continue;
       }
+      if (f.write) {
+        if (plan.left_out == 0) {
+          plan.first_left_out = f.stamp;
+          plan.left_out_at_start = i == 0;
+        }
+        ++plan.left_out;
+      }
+      f.write = false;
     }
   }
 

@@ -35,10 +35,13 @@ struct FramePlan {
   std::vector<FramePart> parts;
   std::vector<PlannedFrame> frames;
   // For the summary:
-  std::size_t missing_steps = 0;               // frames missing in gaps between the frames written
-  std::int64_t first_missing = 0;              // the stamp of the first of them
-  int day_start_hour = 0;                      // the hour at which a daily step's day begins
-  std::optional<std::int64_t> first_left_out;  // an accumulated series' first step, left out
+  std::size_t missing_steps = 0;   // frames missing in gaps between the frames written
+  std::int64_t first_missing = 0;  // the stamp of the first of them
+  int day_start_hour = 0;          // the hour at which a daily step's day begins
+  // Steps of running totals left out because their total began before the file or a gap.
+  std::size_t left_out = 0;
+  std::int64_t first_left_out = 0;  // the stamp of the first of them
+  bool left_out_at_start = false;   // ... and whether that is the series' first step
 
   std::size_t written() const;
   std::int64_t first_stamp() const;
@@ -48,17 +51,27 @@ struct FramePlan {
 struct PlanOptions {
   std::optional<std::int64_t> start, end;  // the stamps kept
   std::optional<int> day_start;            // --day-start
-  std::optional<int> accumulated;          // --accumulated: the hour the totals restart at
+  // Running totals: the hours (UTC) at which they start again; empty for amounts.
+  std::vector<int> restart_hours;
+  // The length of a single step without bounds, where the file or the user tells it
+  // (0: nobody does, and the plan refuses such a step).
+  std::int64_t single_step_seconds = 0;
+  // --hourly or --daily: the length the user says the steps have (0: not given).
+  std::int64_t stated_seconds = 0;
 };
 
 /// The frames of `steps` (every step of every input, in increasing time), whose files'
 /// messages start with `where[file]`. Throws ConvertError for step lengths other than an
 /// hour, a day or a part of an hour that tiles it, for uneven steps, for hours that lack a
-/// part, and for running totals whose step before is missing.
+/// part, and for a single step of unknown length. A step of running totals that follows a
+/// gap, or starts the series, is left out: its amount cannot be told.
 FramePlan plan_frames(const std::vector<SourceStep>& steps, const std::vector<std::string>& where,
                       const PlanOptions& options);
 
 /// "30 minutes", "6 hours", "1 day" and the like.
 std::string describe_length(std::int64_t seconds);
+
+/// "0:00 UTC", "6:00 and 18:00 UTC", "0:00, 6:00 and 12:00 UTC" for restart hours.
+std::string describe_hours(const std::vector<int>& hours);
 
 }  // namespace vrenk::convert

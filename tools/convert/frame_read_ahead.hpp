@@ -27,6 +27,8 @@ class FrameReadAhead {
     std::size_t first_missing = 0;
     std::size_t outside_valid = 0;  // of the missing: outside the variable's valid range
     std::size_t negative = 0;       // values below 0, kept as they are
+    std::size_t rounded_falls = 0;  // running totals that fell within their rounding, written as 0
+    double unit = 0;                // the packing step of the values as stored, in mm (0 for reals)
     ValueLayoutChoice layout;
   };
 

@@ -22,6 +22,8 @@ std::vector<double> cell_bounds(double origin, double delta, int count) {
   return bounds;
 }
 
+// A thousandth of a cell is within the regular grid: fooled by a grid whose spacing varies
+// by less (a Gaussian grid of very many rows), written as regular and off by as much.
 double spacing_tolerance(const std::vector<double>& centres, double epsilon) {
   if (centres.size() < 2) return 0;
   double largest = 0;
@@ -61,10 +63,65 @@ void shorten(RegularAxis& axis, std::size_t count) {
   }
 }
 
+// The cell sizes worth trying for centres stored as 32-bit reals, in the order a product
+// would mean them: decimals of up to 6 significant digits (0.05, 0.1, 0.25), then simple
+// fractions near the mean spacing (1/120 and 1/24 degree: the convergents of its continued
+// fraction with denominators up to 3600, a grid of arc seconds), then longer decimals.
+std::vector<double> cell_size_candidates(double mean) {
+  std::vector<double> sizes;
+  const auto add = [&](double size) {
+    if (size > 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  };
+  for (int digits = 1; digits <= 6; ++digits) add(with_digits(mean, digits));
+  double rest = mean, h_before = 0, h = 1, k_before = 1, k = 0;  // convergents h / k
+  for (int term = 0; term < 24; ++term) {
+    const double a = std::floor(rest);
+    const double h_next = a * h + h_before, k_next = a * k + k_before;
+    if (k_next > 3600) break;
+    add(h_next / k_next);
+    h_before = h, h = h_next, k_before = k, k = k_next;
+    const double fraction = rest - a;
+    if (fraction < 1e-12) break;
+    rest = 1 / fraction;
+  }
+  for (int digits = 7; digits <= 17; ++digits) add(with_digits(mean, digits));
+  return sizes;
+}
+
+// For centres stored as 32-bit reals: the first cell size of cell_size_candidates with the
+// shortest decimal origin from which every centre, computed in 64 bits and rounded to 32,
+// is the one stored. A product's coordinates are the 32-bit rounding of the grid it means;
+// the rounding moves the centres by up to half a unit of their last place, which the mean
+// spacing carries across the grid (0.015 cells over CHIRPS' 7200 columns).
+// Fooled by a grid that is no short decimal or simple fraction but whose 32-bit centres a
+// shorter one also rounds to: the header's centres are then off the product's by less than
+// half a unit of the last place of their 32 bits.
+bool shortest_reproducing(RegularAxis& axis, const std::vector<double>& centres) {
+  const std::size_t n = centres.size();
+  const auto reproduces = [&](double origin, double delta) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double stored = axis.descending ? centres[n - 1 - i] : centres[i];
+      if (static_cast<float>(origin + (static_cast<double>(i) + 0.5) * delta) != static_cast<float>(stored))
+        return false;
+    }
+    return true;
+  };
+  for (const double delta : cell_size_candidates(axis.delta))
+    for (int digits = 1; digits <= 17; ++digits) {
+      const double origin = with_digits(axis.origin, digits);
+      if (reproduces(origin, delta)) {
+        axis.origin = origin;
+        axis.delta = delta;
+        return true;
+      }
+    }
+  return false;
+}
+
 }  // namespace
 
 std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, double single_cell_size, double tolerance,
-                                        std::string& error) {
+                                        std::string& error, bool single_precision) {
   RegularAxis axis;
   const std::size_t n = centres.size();
   if (n == 0) {
@@ -107,7 +164,7 @@ std::optional<RegularAxis> regular_axis(const std::vector<double>& centres, doub
   axis.descending = step < 0;
   axis.delta = std::fabs(step);
   axis.origin = std::min(centres[0], centres[n - 1]) - 0.5 * axis.delta;
-  shorten(axis, n);
+  if (!single_precision || !shortest_reproducing(axis, centres)) shorten(axis, n);
   return axis;
 }
 

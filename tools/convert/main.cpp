@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -67,8 +68,10 @@ int run(const std::vector<std::string>& args) {
     std::cerr << "vrenk_convert: --scale and --strict apply to a NetCDF input only\n";
     return 2;
   }
-  if (!to_r2c && (options.accumulated || options.not_accumulated || options.day_start)) {
-    std::cerr << "vrenk_convert: --accumulated, --not-accumulated and --day-start apply to a NetCDF input only\n";
+  if (!to_r2c && (!options.accumulated.empty() || options.not_accumulated || options.day_start || options.hourly ||
+                  options.daily)) {
+    std::cerr << "vrenk_convert: --accumulated, --not-accumulated, --hourly, --daily and --day-start apply to a "
+                 "NetCDF input only\n";
     return 2;
   }
   // An output named for the other format is a mistake of the command line, not a wish.
@@ -77,6 +80,11 @@ int run(const std::vector<std::string>& args) {
     std::cerr << "vrenk_convert: " << options.output << ": the input is " << (to_r2c ? "NetCDF" : "r2c")
               << ", so the output is " << (to_r2c ? "r2c" : "NetCDF") << ": expected another name\n";
     return 2;
+  }
+  // As vrenk does: a bad value stops before anything is written, an empty one is unset.
+  if (const std::string bad = take_source_date_epoch(std::getenv("SOURCE_DATE_EPOCH"), options); !bad.empty()) {
+    std::cerr << "vrenk_convert: " << bad << '\n';
+    return 1;
   }
   const bool progress = !options.quiet && vrenk::tools::stderr_is_terminal();
   try {

@@ -21,7 +21,9 @@ std::string lower(std::string text) {
 
 enum class AxisKind { unknown, latitude, longitude, projected_y, projected_x, rotated, time };
 
-// What a coordinate variable is, from its CF attributes first and its name last.
+// What a coordinate variable is, from its CF attributes first and its name last: fooled by
+// a coordinate named lat, lon, x or y without attributes that is something else (a rotated
+// pole's latitude named lat), which r2c would then place on the globe as it is.
 AxisKind axis_kind(const NetcdfGroup& g, int var) {
   const std::string standard = lower(g.text_attribute(var, "standard_name").value_or(""));
   const std::string units = lower(g.text_attribute(var, "units").value_or(""));
@@ -113,8 +115,10 @@ double single_cell_size(const NetcdfGroup& g, int var) {
 RegularAxis regular(const NetcdfGroup& g, const std::string& var_name, int coordinate) {
   const std::vector<double> centres = g.read_axis(coordinate);
   std::string error;
-  const std::optional<RegularAxis> axis = regular_axis(centres, single_cell_size(g, coordinate),
-                                                       spacing_tolerance(centres, epsilon_of(g, coordinate)), error);
+  const double epsilon = epsilon_of(g, coordinate);
+  const std::optional<RegularAxis> axis =
+      regular_axis(centres, single_cell_size(g, coordinate), spacing_tolerance(centres, epsilon), error,
+                   epsilon == double{FLT_EPSILON});
   if (!axis)
     throw ConvertError(g.path() + ": variable " + var_name + ": coordinate " + g.variable_name(coordinate) + " " +
                        error + ": expected a regular grid");
@@ -152,6 +156,54 @@ int utm_zone(const NetcdfGroup& mg, const std::string& var_name, int mapping, co
                        "meridian 6 x zone - 183, scale factor 0.9996, false easting 500000, false northing 0; " +
                        remap_hint(input));
   return static_cast<int>(zone);
+}
+
+// A variable of the group dimensioned (y, x) like the field, taken for its latitude or
+// longitude; -1 when there is none.
+int two_dimensional(const NetcdfGroup& g, const std::vector<int>& dims, AxisKind wanted) {
+  int count = 0;
+  g.check(nc_inq_varids(g.id(), &count, nullptr), "counting the variables");
+  std::vector<int> vars(static_cast<std::size_t>(count));
+  if (count > 0) g.check(nc_inq_varids(g.id(), &count, vars.data()), "listing the variables");
+  for (const int v : vars) {
+    const std::vector<int> d = g.dimensions(v);
+    if (d.size() == 2 && d[0] == dims[1] && d[1] == dims[2] && axis_kind(g, v) == wanted) return v;
+  }
+  return -1;
+}
+
+// Why a field whose dimension `missing` has no coordinate variable cannot be written as
+// r2c, and the CDO steps that put it onto the model's grid: with the two-dimensional
+// latitude and longitude that wgrib2 writes for Stage IV and MRMS, CDO needs them named in
+// the field's `coordinates` and, for conservative remapping, cell corners.
+std::string without_coordinates(const NetcdfGroup& g, int var, const std::string& var_name,
+                                const std::vector<int>& dims, std::size_t missing, const std::string& input) {
+  const std::string dim = g.dimension_name(dims[missing]);
+  const int lat = two_dimensional(g, dims, AxisKind::latitude);
+  const int lon = two_dimensional(g, dims, AxisKind::longitude);
+  if (lat < 0 || lon < 0)
+    return "is on a grid without coordinates of its own along " + dim + " (no variable " + dim +
+           " of cell centres: a projected or curvilinear grid), which r2c cannot describe: " + remap_hint(input);
+  const std::string lat_name = g.variable_name(lat), lon_name = g.variable_name(lon);
+  const std::string named = g.text_attribute(var, "coordinates").value_or("");
+  const auto names = [&](const std::string& name) {
+    return (" " + named + " ").find(" " + name + " ") != std::string::npos;
+  };
+  std::string steps = "vrenk_convert --cdo-grid basin/GRID.pdl > model.grid; ";
+  std::string remapped = input;
+  if (!names(lat_name) || !names(lon_name)) {
+    steps += "ncatted -O -a coordinates," + var_name + ",o,c,\"" + lat_name + " " + lon_name + "\" " + input +
+             " with_coordinates.nc; ";
+    remapped = "with_coordinates.nc";
+  }
+  const bool corners = g.text_attribute(lat, "bounds") && g.text_attribute(lon, "bounds");
+  steps += std::string("cdo ") + (corners ? "remapcon" : "remapbil") + ",model.grid " + remapped + " remapped.nc";
+  return "has no coordinate variable " + dim + ": its cells are placed by the two-dimensional " + lat_name + " and " +
+         lon_name +
+         " (a projected or curvilinear grid, as wgrib2 writes Stage IV and MRMS), which r2c "
+         "cannot describe: put it onto the model's grid with CDO first (" +
+         steps + ") and convert remapped.nc" +
+         (corners ? "" : " (remapbil: the file gives no cell corners, which cdo remapcon needs)");
 }
 
 }  // namespace
@@ -219,17 +271,12 @@ NetcdfGrid find_grid(const NetcdfFile& nc, const std::string& wanted) {
     throw ConvertError(where + ": its first dimension " + g.dimension_name(dims[0]) +
                        " has no coordinate variable: expected the times in a variable " + g.dimension_name(dims[0]) +
                        " with units \"UNIT since DATE\"");
+  // A grid dimension without a coordinate variable: the grid's places are given otherwise
+  // (two-dimensional latitude and longitude, as wgrib2 writes Stage IV and MRMS, or a
+  // curvilinear grid), or not at all; either way r2c cannot describe it, and CDO can put
+  // the field onto the model's grid.
   for (std::size_t i = 1; i < 3; ++i)
-    if (!coords[i]) {
-      if (g.text_attribute(var, "coordinates") || mapping >= 0)
-        throw ConvertError(where + " is on a grid without coordinates of its own along " + g.dimension_name(dims[i]) +
-                           " (a projected or curvilinear grid), which r2c cannot "
-                           "describe: " +
-                           remap_hint(input));
-      throw ConvertError(where + ": dimension " + g.dimension_name(dims[i]) +
-                         " has no coordinate variable: expected the cell centres in a variable " +
-                         g.dimension_name(dims[i]));
-    }
+    if (!coords[i]) throw ConvertError(where + " " + without_coordinates(g, var, grid.name, dims, i, input));
   const auto kind = [&](std::size_t i) { return axis_kind(coords[i]->first, coords[i]->second); };
   const AxisKind kinds[3] = {kind(0), kind(1), kind(2)};
   {

@@ -5,12 +5,14 @@
 
 namespace vrenk::convert {
 
-R2cFrameWriter::R2cFrameWriter(const std::string& path, const r2c::Header& header, r2c::Layout layout)
+R2cFrameWriter::R2cFrameWriter(const std::string& path, const r2c::Header& header, r2c::Layout layout,
+                               const std::optional<std::tm>& creation_time)
     : path_(path), cells_(static_cast<std::size_t>(header.rows()) * static_cast<std::size_t>(header.cols())) {
   // The second core reads and decodes the NetCDF frames meanwhile: the rows are formatted
   // on this thread alone.
   r2c::WriteOptions options;
   options.threads = false;
+  options.creation_time = creation_time;
   try {
     writer_.emplace(r2c::Writer::create(path, header, layout, options));
   } catch (const file_error& e) {

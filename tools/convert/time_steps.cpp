@@ -37,8 +37,21 @@ std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file
   const std::optional<TimeAxisUnits> units = parse_time_units(units_text, error);
   if (!units) throw ConvertError(where + ": units \"" + units_text + "\": " + error);
   const std::string calendar = g.text_attribute(var, "calendar").value_or("");
-  if (!is_standard_calendar(calendar))
-    throw ConvertError(where + ": calendar \"" + calendar + "\": expected standard, gregorian or proleptic_gregorian");
+  const bool julian = is_julian_calendar(calendar);
+  if (!is_standard_calendar(calendar) && !julian)
+    throw ConvertError(where + ": calendar \"" + calendar +
+                       "\": expected standard, gregorian, proleptic_gregorian or julian");
+  // Julian dates are read as standard ones where the two calendars agree; an instant
+  // outside that span (the reference date included) would be some days off.
+  const std::string relabel = "ncatted -a calendar," + g.variable_name(var) + ",o,c,standard " + g.path();
+  const auto check_julian = [&](std::int64_t instant, const std::string& what) {
+    if (!julian || (instant >= julian_as_standard_from && instant < julian_as_standard_until)) return;
+    throw ConvertError(where + ": calendar \"julian\": " + what + " " + format_instant(instant) +
+                       " lies outside 1900-03-01 to 2100-02-28, where julian and standard dates are the same: expected "
+                       "times within it (if the dates are standard ones labelled julian, set the calendar: " +
+                       relabel + ")");
+  };
+  check_julian(units->origin, "its reference date");
 
   const std::vector<double> values = g.read_axis(var);
   std::vector<double> bounds;
@@ -59,6 +72,7 @@ std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file
     const auto at = instant(*units, values[i]);
     if (!at) throw ConvertError(step_name + ": " + std::to_string(values[i]) + " is not a valid time");
     step.at = *at;
+    check_julian(step.at, "step " + std::to_string(i + 1) + " at");
     if (!bounds.empty()) {
       const auto low = instant(*units, bounds[2 * i]);
       const auto high = instant(*units, bounds[2 * i + 1]);
@@ -66,6 +80,8 @@ std::vector<SourceStep> read_time_steps(const NetcdfGrid& grid, std::size_t file
       step.low = std::min(*low, *high);
       step.high = std::max(*low, *high);
       step.bounded = true;
+      check_julian(step.low, "the bounds of step " + std::to_string(i + 1) + " begin at");
+      check_julian(step.high, "the bounds of step " + std::to_string(i + 1) + " end at");
       if (step.low == step.high)
         throw ConvertError(step_name + ": its bounds " + format_instant(step.low) + " to " + format_instant(step.high) +
                            " enclose no time");

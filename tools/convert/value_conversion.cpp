@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <type_traits>
@@ -16,6 +17,11 @@
 namespace vrenk::convert {
 
 namespace {
+
+std::string lower_case(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
 
 double default_fill(nc_type type) {
   switch (type) {
@@ -36,6 +42,36 @@ double default_fill(nc_type type) {
     default:
       return NC_FILL_DOUBLE;
   }
+}
+
+int integer_bits(nc_type type) {
+  switch (type) {
+    case NC_BYTE:
+      return 8;
+    case NC_SHORT:
+      return 16;
+    case NC_INT:
+      return 32;
+    case NC_INT64:
+      return 64;
+    default:
+      return 0;
+  }
+}
+
+// A stored number given by an attribute (of whatever type it was written in) as the
+// variable's own type holds it; nothing when that type cannot hold it, so that no value
+// of the variable can equal it.
+std::optional<double> as_stored(double value, nc_type type, int unsigned_bits) {
+  if (!std::isfinite(value)) return value;  // NaN and infinities are missing anyway
+  if (type == NC_DOUBLE) return value;
+  if (type == NC_FLOAT) {
+    if (!(std::fabs(value) <= FLT_MAX)) return std::nullopt;
+    return static_cast<double>(static_cast<float>(value));
+  }
+  if (value != std::floor(value)) return std::nullopt;
+  if (unsigned_bits > 0 && value < 0) value += std::ldexp(1.0, unsigned_bits);
+  return value;
 }
 
 // The first columns of a row of 32-bit reals as the loop in convert_rows converts them,
@@ -185,18 +221,30 @@ ValueConversion value_conversion(const NetcdfGrid& grid, std::optional<double> s
   nc_type type = 0;
   g.check(nc_inq_vartype(g.id(), grid.var, &type), "reading the type of " + grid.name);
   c.integers = type != NC_FLOAT && type != NC_DOUBLE;
-  std::vector<double> fill = g.number_attribute(grid.var, "_FillValue");
-  c.missing = fill.empty() ? std::vector<double>{default_fill(type)} : fill;
-  for (const double m : g.number_attribute(grid.var, "missing_value")) c.missing.push_back(m);
+  if (const auto flag = g.text_attribute(grid.var, "_Unsigned"); flag && lower_case(*flag) == "true")
+    c.unsigned_bits = integer_bits(type);
+  // The markers and the valid range are numbers of the stored type, whatever the type of
+  // the attribute that gives them (a missing_value written as a double on floats).
+  std::vector<double> markers = g.number_attribute(grid.var, "_FillValue");
+  if (markers.empty()) markers.push_back(default_fill(type));
+  for (const double m : g.number_attribute(grid.var, "missing_value")) markers.push_back(m);
+  for (const double m : markers)
+    if (const auto stored = as_stored(m, type, c.unsigned_bits);
+        stored && std::find(c.missing.begin(), c.missing.end(), *stored) == c.missing.end())
+      c.missing.push_back(*stored);
+  if (c.missing.empty()) c.missing.push_back(std::nan(""));  // a marker that matches no value
   if (const auto v = g.number_attribute(grid.var, "scale_factor"); v.size() == 1) c.packing_scale = v[0];
   if (const auto v = g.number_attribute(grid.var, "add_offset"); v.size() == 1) c.packing_offset = v[0];
   // As CF says: values outside the valid range are missing, the range in stored units.
+  const auto limit = [&](double v) {
+    return c.unsigned_bits > 0 && v < 0 && v == std::floor(v) ? v + std::ldexp(1.0, c.unsigned_bits) : v;
+  };
   if (const auto v = g.number_attribute(grid.var, "valid_range"); v.size() == 2) {
-    c.valid_min = std::min(v[0], v[1]);
-    c.valid_max = std::max(v[0], v[1]);
+    c.valid_min = std::min(limit(v[0]), limit(v[1]));
+    c.valid_max = std::max(limit(v[0]), limit(v[1]));
   }
-  if (const auto v = g.number_attribute(grid.var, "valid_min"); v.size() == 1) c.valid_min = v[0];
-  if (const auto v = g.number_attribute(grid.var, "valid_max"); v.size() == 1) c.valid_max = v[0];
+  if (const auto v = g.number_attribute(grid.var, "valid_min"); v.size() == 1) c.valid_min = limit(v[0]);
+  if (const auto v = g.number_attribute(grid.var, "valid_max"); v.size() == 1) c.valid_max = limit(v[0]);
   c.scale = scale;
   if (c.scale) return c;
   const std::optional<std::string> units = g.text_attribute(grid.var, "units");
@@ -211,13 +259,6 @@ ValueConversion value_conversion(const NetcdfGrid& grid, std::optional<double> s
                        "\" is not a precipitation amount: expected mm, m or kg m-2 (or a rate per second or hour), "
                        "or give --scale FACTOR");
   return c;
-}
-
-void check_rate_has_length(const ValueConversion& c, const NetcdfGrid& grid, double step_seconds) {
-  if (c.unit && c.unit->rate_seconds > 0 && !(step_seconds > 0))
-    throw ConvertError(grid.group.path() + ": variable " + grid.name + ": unit \"" + c.units +
-                       "\" is a rate, but the length of the time steps is unknown: expected time bounds or "
-                       "at least two time steps");
 }
 
 FrameCounts convert_frame(const float* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
@@ -238,6 +279,12 @@ std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueC
 std::size_t convert_to_mm(const double* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
                           double* mm, unsigned char* missing) {
   return convert_mm(raw, grid, c, factor, mm, missing);
+}
+
+void make_unsigned(const ValueConversion& c, double* values, std::size_t count) {
+  const double modulus = std::ldexp(1.0, c.unsigned_bits);
+  for (std::size_t i = 0; i < count; ++i)
+    if (values[i] < 0) values[i] += modulus;
 }
 
 std::size_t file_cell(const NetcdfGrid& grid, std::size_t cell) {

@@ -13,10 +13,15 @@
 namespace vrenk::convert {
 
 struct ValueConversion {
-  std::vector<double> missing;                 // _FillValue (or the type's default fill) and missing_value
+  // _FillValue (or the type's default fill) and missing_value, each as the variable's own
+  // type holds it (a double 1e20 on 32-bit reals is the float 1e20), once each.
+  std::vector<double> missing;
   std::optional<double> valid_min, valid_max;  // valid_range, valid_min, valid_max (as stored)
   double packing_scale = 1, packing_offset = 0;
   bool integers = false;  // stored as integers: values differ by whole packing steps
+  // _Unsigned = "true" on integers of this many bits (0: none): the stored values, read as
+  // signed, are taken modulo 2^bits, as CF and netCDF4-python read them.
+  int unsigned_bits = 0;
   std::optional<PrecipUnit> unit;
   std::string units;            // the units attribute as written
   std::optional<double> scale;  // --scale replaces the unit
@@ -29,9 +34,6 @@ struct ValueConversion {
 /// The conversion of the variable of `grid`; `--scale` replaces its unit. Throws
 /// ConvertError for a unit that is not an amount or rate of precipitation.
 ValueConversion value_conversion(const NetcdfGrid& grid, std::optional<double> scale);
-
-/// Throws ConvertError when the values are a rate and the length of a step is unknown.
-void check_rate_has_length(const ValueConversion& c, const NetcdfGrid& grid, double step_seconds);
 
 /// What a frame held besides its values.
 struct FrameCounts {
@@ -55,6 +57,10 @@ std::size_t convert_to_mm(const float* raw, const NetcdfGrid& grid, const ValueC
                           unsigned char* missing);
 std::size_t convert_to_mm(const double* raw, const NetcdfGrid& grid, const ValueConversion& c, double factor,
                           double* mm, unsigned char* missing);
+
+/// Reads the values of a variable with _Unsigned = "true" (`count` values as the NetCDF
+/// library gives them, signed) as the unsigned numbers they are.
+void make_unsigned(const ValueConversion& c, double* values, std::size_t count);
 
 /// The position in the file's order of cells of r2c cell `cell` (row from the south,
 /// column from the west).

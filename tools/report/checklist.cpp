@@ -30,6 +30,11 @@ void add(std::string& text, const std::string& sentence) {
   text += sentence;
 }
 
+// The same, for advice: what both files or several events need is said once.
+void add_once(std::string& text, const std::string& sentence) {
+  if (text.find(sentence) == std::string::npos) add(text, sentence);
+}
+
 std::string event_prefix(const SeasonReport& report, const EventInfo& e) {
   return report.events_in_chain > 1 ? "Event " + std::to_string(e.id) + ": " : std::string();
 }
@@ -63,7 +68,7 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
     add(line.figure, "The inputs cannot be read past event " + std::to_string(stop.event) +
                          (stop.hour > 0 ? ", " + model_hour_text(report, stop.event, stop.hour) : ", its start") +
                          ", where vrenk stops too: " + stop.what + ".");
-    add(todo, "Mend the " + stop.role + " " + stop.file + " at the place named, then run vrenk again.");
+    add_once(todo, "Mend the " + stop.role + " " + stop.file + " at the place named, then run vrenk again.");
     explained_missing = true;
   }
   for (const EventInfo& e : report.events) {
@@ -73,7 +78,7 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
       worsen(line, CheckState::red);
       if (!stop.stopped) {
         add(line.figure, at + "The run stopped: " + output_frames_text(m) + ".");
-        add(todo, "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...).");
+        add_once(todo, "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...).");
       } else {
         add(line.figure, at + output_frames_text(m) + ".");
       }
@@ -87,27 +92,27 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
         if (stop.stopped && stop.event <= e.id) break;
         worsen(line, CheckState::red);
         add(line.figure, at + "The output file " + m.name + " does not exist.");
-        add(todo, "Run vrenk in the project directory.");
+        add_once(todo, "Run vrenk in the project directory.");
         explained_missing = true;
         break;
       case OutputFileState::no_header:
         worsen(line, CheckState::red);
         add(line.figure, at + "The output file " + m.read_name + " ends inside its header.");
-        add(todo, "Run vrenk again.");
+        add_once(todo, "Run vrenk again.");
         explained_missing = true;
         break;
       case OutputFileState::truncated:
         worsen(line, CheckState::red);
         add(line.figure, at + "The output file " + m.read_name + " ends inside frame " +
                              std::to_string(m.frames_read + 1) + ": the run was cut off while writing.");
-        add(todo, "Run vrenk again.");
+        add_once(todo, "Run vrenk again.");
         explained_missing = true;
         break;
       case OutputFileState::unreadable:
         worsen(line, CheckState::red);
         add(line.figure,
             at + "The output cannot be read after frame " + std::to_string(m.frames_read) + ": " + m.fault + ".");
-        add(todo, "The output was damaged after vrenk wrote it: run vrenk again.");
+        add_once(todo, "The output was damaged after vrenk wrote it: run vrenk again.");
         explained_missing = true;
         break;
       case OutputFileState::reading:
@@ -117,7 +122,7 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
       worsen(line, CheckState::red);
       add(line.figure, at + "The output " + m.read_name + " is older than its input " + m.older_than +
                            ": it was not made from the inputs as they are now.");
-      add(todo, "Run vrenk again.");
+      add_once(todo, "Run vrenk again.");
     }
   }
   if (s.unplaced_output_frames > 0) {
@@ -125,14 +130,14 @@ CheckLine output_line(const SeasonReport& report, const SeasonSummary& s) {
     add(line.figure, count_of(s.unplaced_output_frames, "output frame") +
                          " carry no stamp of an hourly frame read in the run: the output does not come from these "
                          "inputs.");
-    add(todo, "Run vrenk again on these inputs.");
+    add_once(todo, "Run vrenk again on these inputs.");
   }
   if (s.days_missing + s.days_truncated > 0) {
     worsen(line, CheckState::red);
     add(line.figure, count_of(static_cast<std::int64_t>(s.days_missing + s.days_truncated), "day") +
                          " with rain to distribute " + (s.days_missing + s.days_truncated == 1 ? "has" : "have") +
                          " no or partial output.");
-    if (!explained_missing) add(todo, "Run vrenk again.");
+    if (!explained_missing) add_once(todo, "Run vrenk again.");
   }
   if (s.days_not_read > 0)
     add(line.figure, count_of(static_cast<std::int64_t>(s.days_not_read), "day") +
@@ -161,6 +166,11 @@ std::string unread_text(const FileTally& f, std::int32_t last_hour) {
   const std::string next = "the next, stamped " + stamp_text(f.waiting_stamp) + ", ";
   switch (f.cause) {
     case UnreadCause::hour_passed:
+      // Found in the hour it is due: that hour's frame of the file was the one before it.
+      if (f.due_hour == f.reached_at)
+        return text + next + "was due at hour " + std::to_string(f.due_hour) +
+               ", the hour in which the frame before it was read: a file gives one frame an hour (hour already "
+               "passed: its frames are lost).";
       return text + next + "was due at hour " + std::to_string(f.due_hour) +
              ", which had passed when it was reached at hour " + std::to_string(f.reached_at) +
              " (hour already passed: its frames are lost).";
@@ -183,10 +193,14 @@ std::string unread_text(const FileTally& f, std::int32_t last_hour) {
   return text;
 }
 
-// The hours from the daily stamps' hour to the first hourly stamp's hour, -11 to 12.
+// How many hours later than the day it covers a gauge day is merged, -11 to 12 (negative:
+// earlier). A model day starts with the hourly frame due at the daily frame's stamp, so
+// each gauge day takes the hourly frames stamped from its own stamp's hour on; the day it
+// covers starts at the hour of the hourly series' first frame. Daily frames stamped 12:00
+// over hourly frames from 01:00 are merged with 12:00 to 11:00: 11 hours later.
 std::int32_t day_shift(const FileTally& hourly, const FileTally& daily) {
   const auto hours = [](const FrameStamp& t) { return 24 * julian_day(t.year, t.month, t.day) + t.hour; };
-  std::int64_t shift = (hours(hourly.first_stamp) - hours(daily.first_stamp)) % 24;
+  std::int64_t shift = (hours(daily.first_stamp) - hours(hourly.first_stamp)) % 24;
   if (shift < 0) shift += 24;
   if (shift > 12) shift -= 24;
   return static_cast<std::int32_t>(shift);
@@ -207,33 +221,33 @@ CheckLine frames_line(const SeasonReport& report) {
       switch (f->cause) {
         case UnreadCause::hour_passed:
           if (f == &e.hourly && e.daily.any_read && e.hourly.any_read && day_shift(e.hourly, e.daily) != 0)
-            add(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
-                          hour_text(e.hourly.first_stamp.hour) + " here, not " + hour_text(e.daily.first_stamp.hour) +
-                          "), as \"Getting your data through\" in the README explains.");
+            add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
+                               hour_text(e.hourly.first_stamp.hour) + " here, not " +
+                               hour_text(e.daily.first_stamp.hour) +
+                               "), as \"Getting your data through\" in the README explains.");
           else
-            add(todo,
-                "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
-                "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
+            add_once(todo,
+                     "Stamp the hourly frames one hour apart and the daily frames 24 hours apart, the first daily "
+                     "frame like the first hourly frame of its day (\"Getting your data through\" in the README).");
           break;
         case UnreadCause::repeated_stamp:
-          add(todo, "Remove the frame of " + f->name + " that repeats the stamp " + stamp_text(f->waiting_stamp) +
-                        ", or give it its own hour.");
+          add_once(todo, "Remove the frame of " + f->name + " that repeats the stamp " + stamp_text(f->waiting_stamp) +
+                             ", or give it its own hour.");
           break;
         case UnreadCause::stamp_back:
-          add(todo, "Put the frames of " + f->name + " in the order of their stamps.");
+          add_once(todo, "Put the frames of " + f->name + " in the order of their stamps.");
           break;
         case UnreadCause::file_ended:
-          add(todo, "Start every :Frame line of " + f->name +
-                        " in column 1: a :Frame line indented by blanks is counted but not read.");
+          add_once(todo, "Start every :Frame line of " + f->name +
+                             " in column 1: a :Frame line indented by blanks is counted but not read.");
           break;
         case UnreadCause::after_event:
-          add(todo,
-              "Harmless when intended; to merge the later frames, chain an event that starts after this one "
-              "(see the README).");
+          add_once(todo,
+                   "Harmless when intended; to merge the later frames, chain an event that starts after this one "
+                   "(see the README).");
           break;
         case UnreadCause::not_reached:
-          if (todo.find("They follow from the stop") == std::string::npos)
-            add(todo, "They follow from the stop: see the first line.");
+          add_once(todo, "They follow from the stop: see the first line.");
           break;
         case UnreadCause::none:
           break;
@@ -252,9 +266,23 @@ CheckLine line_up_line(const SeasonReport& report) {
   std::string green;
   for (const EventInfo& e : report.events) {
     const std::string at = event_prefix(report, e);
+    const ReadingStop& stop = report.stop;
+    if (stop.stopped && stop.event == e.id && stop.hour == 0) {
+      // The event's files could not be opened: none of its frames was read, whichever file
+      // is at fault.
+      worsen(line, CheckState::amber);
+      add(line.figure, at + "Not checked: the reading stopped at the start of the event, at the " + stop.role + " " +
+                           stop.file + ".");
+      add_once(todo, "Get both inputs read first (the first line).");
+      continue;
+    }
     if (!e.hourly.any_read || !e.daily.any_read) {
       worsen(line, CheckState::amber);
-      add(line.figure, at + "Not checked: no " + (e.hourly.any_read ? "daily" : "hourly") + " frame was read.");
+      add(line.figure, at + "Not checked: no " +
+                           (e.hourly.any_read  ? "daily frame was read."
+                            : e.daily.any_read ? "hourly frame was read."
+                                               : "hourly and no daily frame was read."));
+      add_once(todo, "Get both inputs read first (the first line).");
       continue;
     }
     const std::int32_t shift = day_shift(e.hourly, e.daily);
@@ -266,8 +294,8 @@ CheckLine line_up_line(const SeasonReport& report) {
                            daily_hour + ": each gauge day is merged with hourly frames " +
                            count_of(std::abs(shift), "hour") + (shift < 0 ? " earlier" : " later") +
                            " than the day it covers.");
-      add(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" + hourly_hour +
-                    " here).");
+      add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
+                         hourly_hour + " here).");
     } else {
       add(green, at + "Hourly frames from " + hourly_hour + ", daily frames stamped " + daily_hour + ".");
     }
@@ -275,7 +303,7 @@ CheckLine line_up_line(const SeasonReport& report) {
       worsen(line, CheckState::red);
       add(line.figure, at + count_of(e.daily.stamp_hour_changes, "daily frame") + " of " + e.daily.name +
                            " are stamped at another hour of the day than its first (" + daily_hour + ").");
-      add(todo, "Stamp every daily frame at the same hour of the day.");
+      add_once(todo, "Stamp every daily frame at the same hour of the day.");
     }
   }
   if (line.state == CheckState::green) line.figure = green;
@@ -343,11 +371,11 @@ CheckLine removed_line(const SeasonReport& report, const SeasonSummary& s) {
   line.figure += parts + ".";
   std::string todo;
   if (s.removed_without_daily > 0)
-    add(todo, "Supply the missing daily frames, or end the event before the days without one.");
+    add_once(todo, "Supply the missing daily frames, or end the event before the days without one.");
   if (s.removed_daily_zero > 0)
-    add(todo,
-        "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
-        "no data).");
+    add_once(todo,
+             "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for "
+             "no data).");
   line.what_to_do = todo;
   return line;
 }
@@ -368,7 +396,8 @@ CheckLine undistributed_line(const SeasonReport& report, const SeasonSummary& s)
                 count_of(cell_days, "cell-day") + " without hourly rain; the merge keeps the hourly 0 there.";
   bool frames_lost = false;
   for (const EventInfo& e : report.events)
-    frames_lost = frames_lost || (e.hourly.unread() > 0 && e.hourly.cause != UnreadCause::after_event);
+    frames_lost = frames_lost || (e.hourly.unread() > 0 && e.hourly.cause != UnreadCause::after_event &&
+                                  e.hourly.cause != UnreadCause::not_reached);
   if (frames_lost) line.figure += " Hourly frames that were not read count as no rain (see above).";
   if (line.state != CheckState::green)
     line.what_to_do = frames_lost ? "Get every hourly frame read first (the line above)."

@@ -7,6 +7,38 @@
 
 namespace vrenk::report {
 
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::vector<std::string> csv_fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 const char* output_state_name(DayOutput output) {
   switch (output) {
     case DayOutput::ok:
@@ -99,13 +131,7 @@ void write_summary(std::ostream& out, const SeasonReport& report, const SeasonSu
                    const std::vector<CheckLine>& checklist) {
   out << summary_header() << '\n';
   // The project's name is a directory name: a comma or quote in it is quoted.
-  std::string name = report.project;
-  if (name.find_first_of(",\"\n") != std::string::npos) {
-    std::string quoted = "\"";
-    for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    name = quoted + "\"";
-  }
-  out << name << ',' << state_name(overall_state(checklist));
+  out << csv_field(report.project) << ',' << state_name(overall_state(checklist));
   for (const CheckLine& line : checklist) out << ',' << state_name(line.state);
   const auto cells = static_cast<double>(report.cell_count());
   const auto mean = [&](double sum) { return cells > 0 ? exact_number(sum / cells) : std::string(); };

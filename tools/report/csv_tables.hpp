@@ -23,6 +23,13 @@ void write_summary(std::ostream& out, const SeasonReport& report, const SeasonSu
 /// The header line of summary.csv.
 std::string summary_header();
 
+/// A field as CSV writes it: in double quotes (quotes doubled) when it holds a comma, a
+/// quote or a line break.
+std::string csv_field(const std::string& text);
+/// One CSV line into its fields; a field in double quotes may hold commas and doubled
+/// quotes. A carriage return (a line written on Windows) is dropped.
+std::vector<std::string> csv_fields(const std::string& line);
+
 /// What the day table says in its `output` column.
 const char* output_state_name(DayOutput output);
 

@@ -44,6 +44,7 @@ td.text { white-space: nowrap; }
 .maps { display: flex; flex-wrap: wrap; gap: 16px; }
 .maps > div { flex: 1; min-width: 460px; }
 .caption { font-size: 12px; color: #444444; margin: 2px 0 10px 0; }
+p.nothing { color: #444444; background: #f4f4f4; border: 1px dashed #bbbbbb; padding: 10px 12px; margin: 4px 0 10px 0; }
 .chart { break-inside: avoid; page-break-inside: avoid; }
 .foot { font-size: 12px; color: #555555; margin-top: 24px; }
 .verdict { font-size: 17px; font-weight: bold; padding: 8px 12px; margin: 10px 0 6px 0; border-radius: 4px; }
@@ -147,12 +148,13 @@ void write_answer(std::ostream& out, const Page& page) {
   out << "<div class=\"figures\">\n";
   write_figure(out, mm(page.mean(s.daily_total)) + " mm", "daily gauge total (grid mean)");
   const bool incomplete = s.output_incomplete();
-  write_figure(out, mm(page.mean(s.output_total)) + " mm",
-               incomplete ? "merged output total (grid mean) of the " +
-                                count_of(static_cast<std::int64_t>(s.days_output_known), "day") +
-                                " with output: the output is incomplete"
-                          : "merged output total (grid mean)",
-               incomplete);
+  std::string output_what = "merged output total (grid mean)";
+  if (incomplete && s.days_sums_checked == 0)
+    output_what += ": no output frame could be read";
+  else if (incomplete)
+    output_what += " over the " + count_of(static_cast<std::int64_t>(s.days_sums_checked), "day") +
+                   " whose output frames were read: the output is incomplete";
+  write_figure(out, mm(page.mean(s.output_total)) + " mm", output_what, incomplete);
   write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
                s.share() > 0.05);
   write_figure(out, mm(page.mean(s.removed)) + " mm",
@@ -308,15 +310,34 @@ void write_maps(std::ostream& out, const Page& page) {
                             "Daily amounts of cell-days without hourly rain.",
                             "Hourly rain of cell-days whose daily value was 0 (or without a daily frame): scaled to 0.",
                             "Days on which the cell's daily/hourly ratio was below 0.5 or above 1.5."};
+  // What a map would show when no cell is above 0: said in words, not drawn as an empty map.
+  const char* nothing[] = {"no cell has daily gauge rain in the season.", "no cell has output rain in the season.",
+                           "every daily amount had hourly rain to be spread over.",
+                           "the merge scaled no hourly rain to 0.",
+                           "no cell had a daily/hourly ratio outside 0.5 to 1.5 on any day."};
+  const auto any_above_zero = [](const std::vector<double>& values) {
+    return std::any_of(values.begin(), values.end(), [](double v) { return v > 0; });
+  };
+  const auto nothing_to_show = [&](const char* id, const std::string& why) {
+    out << "<p class=\"nothing\" id=\"" << id << "\">Nothing to show: " << escaped(why) << "</p>\n</div>\n";
+  };
   out << "<h2>Where</h2>\n<div class=\"maps\">\n";
-  out << "<div class=\"chart\">\n<h3>Season bias: gauge / hourly</h3>\n"
-      << bias_map_svg("map-bias", "Season daily gauge total over season hourly total per cell", c.daily, c.hourly,
-                      r.grid, r.rows, r.cols)
-      << "<p class=\"caption\">The factor the merge applied over the season: brown where the gauge has less rain than "
-         "the hourly input, blue-green where it has more.</p>\n</div>\n";
-  for (std::size_t k = 0; k < std::size(maps); ++k)
-    out << "<div class=\"chart\">\n<h3>" << titles[k] << "</h3>\n"
-        << map_svg(maps[k], r.grid, r.rows, r.cols) << "<p class=\"caption\">" << captions[k] << "</p>\n</div>\n";
+  out << "<div class=\"chart\">\n<h3>Season bias: gauge / hourly</h3>\n";
+  if (any_above_zero(c.daily) || any_above_zero(c.hourly))
+    out << bias_map_svg("map-bias", "Season daily gauge total over season hourly total per cell", c.daily, c.hourly,
+                        r.grid, r.rows, r.cols)
+        << "<p class=\"caption\">The factor the merge applied over the season: brown where the gauge has less rain "
+           "than the hourly input, blue-green where it has more.</p>\n</div>\n";
+  else
+    nothing_to_show("map-bias", "no cell has daily or hourly rain in the season.");
+  for (std::size_t k = 0; k < std::size(maps); ++k) {
+    out << "<div class=\"chart\">\n<h3>" << titles[k] << "</h3>\n";
+    if (!any_above_zero(*maps[k].values)) {
+      nothing_to_show(maps[k].id.c_str(), nothing[k]);
+      continue;
+    }
+    out << map_svg(maps[k], r.grid, r.rows, r.cols) << "<p class=\"caption\">" << captions[k] << "</p>\n</div>\n";
+  }
   out << "</div>\n";
 }
 

@@ -21,6 +21,7 @@
 #include "progress_bar.hpp"
 #include "r2c/r2c.hpp"
 #include "report_files.hpp"
+#include "report_sources.hpp"
 #include "season_summary.hpp"
 #include "text_format.hpp"
 
@@ -134,16 +135,20 @@ int run_report(const ReportOptions& options) {
   const SeasonSummary s = summarize(report);
   const std::vector<CheckLine> checklist = make_checklist(report, s);
 
-  fs::create_directories(folder, error);
-  if (error) {
-    say(stderr, "cannot create the report folder " + folder.string() + ": " + error.message());
+  // The report's files are written together and replace the folder's old ones at once.
+  try {
+    ReportFolder files(folder, {"daily_balance.csv", "cells.csv", "summary.csv", "sources.csv", "index.html"},
+                       "report");
+    files.write("daily_balance.csv", [&](std::ostream& out) { write_daily_balance(out, report); });
+    files.write("cells.csv", [&](std::ostream& out) { write_cells(out, report); });
+    files.write("summary.csv", [&](std::ostream& out) { write_summary(out, report, s, checklist); });
+    files.write("sources.csv", [&](std::ostream& out) { write_sources(out, report_sources(report, files.folder())); });
+    files.write("index.html", [&](std::ostream& out) { write_html_page(out, report); });
+    files.commit();
+  } catch (const file_error& e) {
+    say(stderr, "the report folder cannot be written: " + e.path + " " + e.what());
     return 1;
   }
-  if (!write_report_file(folder, "daily_balance.csv", [&](std::ostream& out) { write_daily_balance(out, report); }) ||
-      !write_report_file(folder, "cells.csv", [&](std::ostream& out) { write_cells(out, report); }) ||
-      !write_report_file(folder, "summary.csv", [&](std::ostream& out) { write_summary(out, report, s, checklist); }) ||
-      !write_report_file(folder, "index.html", [&](std::ostream& out) { write_html_page(out, report); }))
-    return 1;
 
   for (const EventInfo& e : report.events) {
     const std::string& name = e.merged.read_name.empty() ? e.merged.name : e.merged.read_name;

@@ -29,6 +29,32 @@ std::string label_number(double value) {
   return text;
 }
 
+double text_width(const std::string& text, double font_size) {
+  double ems = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // One character of several bytes (a degree sign, a dash): counted once, as wide as
+      // a capital.
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+      ems += 0.8;
+    } else if (c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' || c == '\'' || c == '|' || c == '!' ||
+               c == 'i' || c == 'j' || c == 'l') {
+      ems += 0.33;
+    } else if (c == 'f' || c == 't' || c == 'r' || c == '(' || c == ')' || c == '/' || c == '-' || c == '[' ||
+               c == ']') {
+      ems += 0.42;
+    } else if (c == 'm' || c == 'w' || c == 'M' || c == 'W' || c == '%') {
+      ems += 1.0;
+    } else if (c >= 'A' && c <= 'Z') {
+      ems += 0.78;
+    } else {
+      ems += 0.64;  // digits and the other small letters
+    }
+  }
+  return ems * font_size;
+}
+
 std::string px(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", value);

@@ -12,6 +12,11 @@ std::vector<double> ticks_between(double low, double high, double step);
 /// A number for a label: without trailing zeros ("2.5", "10", "0.25").
 std::string label_number(double value);
 
+/// The width in pixels a label takes at `font_size`, from the advance widths of DejaVu
+/// Sans (the pages' first font; Liberation Sans and Arial are narrower), rounded up per
+/// kind of character: what a layout needs to keep every label inside its picture.
+double text_width(const std::string& text, double font_size = 12);
+
 /// Builds the text of one <svg> element.
 class SvgText {
  public:

@@ -191,7 +191,10 @@ std::string hyetograph_svg(const std::string& id, const std::string& description
   }
   const double step = nice_step(largest > 0 ? largest / 4 : 0.25);
   const double top_value = std::max(step, std::ceil(largest / step - 1e-9) * step);
-  const double span = std::max(hours, 1.0);
+  double span = std::max(hours, 1.0);
+  // The hours axis goes on past the last hour as far as the last date needs to be read.
+  for (const auto& [at, label] : marks)
+    span = std::max(span, at * (width - left - right) / (width - left - 8 - text_width(label)));
   const double slot = (width - left - right) / span;
   const auto x = [&](double at) { return left + at * slot; };
   const auto y = [&](double value) { return top + (height - top - bottom) * (1 - value / top_value); };

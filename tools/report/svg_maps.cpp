@@ -13,7 +13,7 @@ namespace vrenk::report {
 namespace {
 
 constexpr double kPlot = 380;  // the longer side of the map, in pixels
-constexpr double kLeft = 62, kTop = 10, kRightRoom = 16, kBelow = 100;
+constexpr double kLeft = 62, kTop = 10, kRightRoom = 16;
 
 bool lat_long(const GridDefinition& grid) {
   std::string p = grid.projection;
@@ -62,8 +62,31 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   const double scale = kPlot / std::max(extent_x, extent_y);  // pixels per coordinate unit
   const double plot_w = std::max(1.0, extent_x * scale);
   const double plot_h = std::max(1.0, extent_y * scale);
-  const double width = std::max(kLeft + plot_w + kRightRoom, 440.0);
-  const double height = kTop + plot_h + kBelow;
+  const bool degrees = lat_long(grid);
+  const double x0 = grid.xorigin;
+  const double y0 = grid.yorigin;
+  const double tick_x = nice_step(extent_x / 4);
+  const std::vector<double> x_ticks = ticks_between(x0, x0 + extent_x, tick_x);
+  // Room on the right for the half of the last coordinate label that stands past the plot.
+  double right_room = kRightRoom;
+  for (const double v : x_ticks)
+    right_room =
+        std::max(right_room, (v - x0) * scale + text_width(coordinate_label(v, degrees, true)) / 2 + 4 - plot_w);
+  const double width = std::max(kLeft + plot_w + right_room, 440.0);
+
+  // The legend below the map: the scale's swatches with their limits under them and the
+  // unit beside them; on a line of their own the colours apart from the scale; then how
+  // the classes were made, and the size of a square.
+  const double legend_y = kTop + plot_h + 34;
+  const std::size_t swatches = style.legend_classes > 0 ? style.legend_classes : style.colours.size();
+  const double unit_width = text_width(style.unit, 11);
+  const double swatch = std::min(40.0, (width - kLeft - 16 - unit_width) / static_cast<double>(swatches) - 0.01);
+  double next_line = legend_y + 44;
+  const double extra_line = next_line;
+  if (!style.extra.empty()) next_line += 18;
+  const double how_line = next_line;
+  const bool block_line_needed = block > 1;
+  const double height = how_line + (block_line_needed ? 14.0 : 0.0) + 10;
   SvgText svg(id, width, height, description);
 
   // One rectangle per run of equal classes along a row of blocks.
@@ -93,28 +116,29 @@ std::string draw_map(const std::string& id, const std::string& description, cons
   }
   svg.rect(kLeft, kTop, plot_w, plot_h, "fill=\"none\" stroke=\"#555555\"");
 
-  // Coordinate axes: ticks on round values of the grid's own units.
-  const bool degrees = lat_long(grid);
-  const double x0 = grid.xorigin;
-  const double y0 = grid.yorigin;
-  const double tick_x = nice_step(extent_x / 4);
-  for (const double v : ticks_between(x0, x0 + extent_x, tick_x)) {
+  // Coordinate axes: ticks on round values of the grid's own units. On the short side of
+  // a long narrow grid the ticks crowd: a label that would touch the one before it is left
+  // out, its tick stays.
+  double free_from = -1e300;
+  for (const double v : x_ticks) {
     const double x = kLeft + (v - x0) * scale;
     svg.line(x, kTop + plot_h, x, kTop + plot_h + 4, "stroke=\"#333333\"");
-    svg.text(x, kTop + plot_h + 16, coordinate_label(v, degrees, true), "text-anchor=\"middle\" fill=\"#333333\"");
+    const std::string label = coordinate_label(v, degrees, true);
+    const double half = text_width(label) / 2;
+    if (x - half < free_from) continue;
+    svg.text(x, kTop + plot_h + 16, label, "text-anchor=\"middle\" fill=\"#333333\"");
+    free_from = x + half + 6;
   }
   const double tick_y = nice_step(extent_y / 4);
+  free_from = 1e300;
   for (const double v : ticks_between(y0, y0 + extent_y, tick_y)) {
     const double y = kTop + plot_h - (v - y0) * scale;
     svg.line(kLeft - 4, y, kLeft, y, "stroke=\"#333333\"");
+    if (y + 6 > free_from) continue;
     svg.text(kLeft - 6, y + 4, coordinate_label(v, degrees, false), "text-anchor=\"end\" fill=\"#333333\"");
+    free_from = y - 10;
   }
 
-  // The legend: a swatch per class with the class limits under their edges, then the
-  // swatches apart, and how the classes were made.
-  const double legend_y = kTop + plot_h + 34;
-  const std::size_t swatches = style.legend_classes > 0 ? style.legend_classes : style.colours.size();
-  const double swatch = std::min(40.0, (width - kLeft - 60) / static_cast<double>(swatches + 1));
   if (!style.first_label.empty())
     svg.text(kLeft, legend_y + 26, style.first_label, "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
   for (std::size_t k = 0; k < swatches; ++k) {
@@ -126,17 +150,17 @@ std::string draw_map(const std::string& id, const std::string& description, cons
       svg.text(x + swatch, legend_y + 26, style.edge_labels[k],
                "text-anchor=\"middle\" fill=\"#333333\" font-size=\"11\"");
   }
-  double x = kLeft + swatch * static_cast<double>(swatches) + 8;
-  svg.text(x, legend_y + 11, style.unit, "fill=\"#333333\" font-size=\"11\"");
-  x += 8 + 7.0 * static_cast<double>(style.unit.size());
+  svg.text(kLeft + swatch * static_cast<double>(swatches) + 8, legend_y + 11, style.unit,
+           "fill=\"#333333\" font-size=\"11\"");
+  double x = kLeft;
   for (const auto& [colour, label] : style.extra) {
-    svg.rect(x, legend_y, 12, 12, "fill=\"" + colour + "\" stroke=\"#999999\" stroke-width=\"0.5\"");
-    svg.text(x + 16, legend_y + 11, label, "fill=\"#333333\" font-size=\"11\"");
-    x += 28 + 6.0 * static_cast<double>(label.size());
+    svg.rect(x, extra_line - 10, 12, 12, "fill=\"" + colour + "\" stroke=\"#999999\" stroke-width=\"0.5\"");
+    svg.text(x + 16, extra_line, label, "fill=\"#333333\" font-size=\"11\"");
+    x += 16 + text_width(label, 11) + 16;
   }
-  svg.text(kLeft, legend_y + 44, "classes: " + style.how, "fill=\"#555555\" font-size=\"11\"");
-  if (block > 1)
-    svg.text(kLeft, legend_y + 58, "each square: " + std::to_string(block) + " x " + std::to_string(block) + " cells",
+  svg.text(kLeft, how_line, "classes: " + style.how, "fill=\"#555555\" font-size=\"11\"");
+  if (block_line_needed)
+    svg.text(kLeft, how_line + 14, "each square: " + std::to_string(block) + " x " + std::to_string(block) + " cells",
              "fill=\"#555555\" font-size=\"11\"");
   return svg.finish();
 }

@@ -13,10 +13,44 @@ namespace {
 
 constexpr char digit(std::uint32_t d) { return static_cast<char>('0' + d); }
 
+// "00", "01", ..., "99": two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::uint32_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = digit(n / 10);
+    pairs[2 * n + 1] = digit(n % 10);
+  }
+  return pairs;
+}();
+
 // The field of 6 columns with 2 decimals. v * 100 is exact in a double for every 32-bit v (24 + 7 bits), so
 // rounding it to an integer, ties to even, is exactly how printf rounds the decimal
 // expansion of v to two decimals.
 inline void f6_2(float value, char* field) {
+  // Most values are rain that fits: positive (not -0.0) and up to 999.995, which rounds to
+  // 999.99. Rounded to an integer as nearbyint does (ties to even, in the default rounding
+  // mode) by the addition of 1.5 x 2^52, after which the double's low bits hold the integer:
+  // a third of the instructions of the general path.
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (bits < 0x80000000u && value <= 999.995f) {
+    const double shifted = static_cast<double>(value) * 100.0 + 6755399441055744.0;
+    std::uint64_t shifted_bits;
+    std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
+    const auto n = static_cast<std::uint32_t>(shifted_bits & 0xFFFFFFFFu);  // 0 to 99999
+    const std::uint32_t whole = n / 100;
+    std::memcpy(field + 4, digit_pairs.data() + 2 * (n - 100 * whole), 2);
+    field[3] = '.';
+    if (whole < 10) {
+      field[0] = ' ';
+      field[1] = ' ';
+      field[2] = digit(whole);
+    } else {
+      field[0] = whole >= 100 ? digit(whole / 100) : ' ';
+      std::memcpy(field + 1, digit_pairs.data() + 2 * (whole % 100), 2);
+    }
+    return;
+  }
   if (!std::isfinite(value)) {
     std::memset(field, '*', 6);
     return;
@@ -53,6 +87,9 @@ inline void note_field(const char* field, std::size_t index, RowOverflow& overfl
 
 std::size_t row_f6_2(const float* values, std::size_t count, char* out, RowOverflow& overflow) {
   static constexpr char zero_cell[8] = "   0.00";
+  // The bits of 0.005f (0.00499999989...), the largest real that rounds to 0.00: positive
+  // reals compare as their bits do, and those up to it are written as 0.00.
+  constexpr std::uint32_t half_cent_bits = 0x3BA3D70Au;
   char* p = out;
   std::size_t on_line = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -62,7 +99,7 @@ std::size_t row_f6_2(const float* values, std::size_t count, char* out, RowOverf
     }
     std::uint32_t bits;
     std::memcpy(&bits, &values[i], sizeof bits);
-    if (bits == 0) {  // most cells of a precipitation frame are dry
+    if (bits <= half_cent_bits) {  // most cells of a precipitation frame are dry
       std::memcpy(p, zero_cell, 7);
     } else {
       p[0] = ' ';

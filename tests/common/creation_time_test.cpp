@@ -1,4 +1,4 @@
-#include "gridio/creation_time.hpp"
+#include "common/creation_time.hpp"
 
 #include <gtest/gtest.h>
 
