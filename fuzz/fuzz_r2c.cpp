@@ -1,13 +1,13 @@
 // r2c files of arbitrary bytes, read twice. First through the library's face as a
 // newcomer's loop reads them: every frame has the header's grid and its number in order,
 // the end stays the end, the count does not change, and a seek back gives the first frame
-// again. Then through the program's reading, as the event loop drives it: header mode, then
-// frame mode hour after hour until every file has ended; an input holding a form feed is
-// split there into two files, read side by side like the hourly and the daily input, whose
-// header reads share the time reference. A fault of a file, or a stop with a message, is a
-// normal outcome; every frame handed out must have its file's grid, and an hour without a
-// due frame must read nothing. Frames are looked at where the reader holds them, never
-// copied: a header may declare millions of columns.
+// again. Then through the program's reading, as the event loop drives it: the event's inputs
+// opened, then walked hour by hour; an input holding a form feed is split there into two
+// files, the hourly and the daily input, whose header reads share the time reference (one
+// file without a form feed is both). A fault of a file, or a stop with a message, is a
+// normal outcome; every frame handed out must have its file's grid, and be counted by its
+// input as read. Frames are looked at where the reader holds them, never copied: a header
+// may declare millions of columns.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@
 #include "common/fatal.hpp"
 #include "common/run_state.hpp"
 #include "fuzz_support.hpp"
-#include "gridio/r2c_reader.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "r2c/r2c.hpp"
 
 namespace {
@@ -28,11 +28,23 @@ using namespace vrenk;
 constexpr int max_hours = 200;
 constexpr int max_frames = 400;
 
-struct Input {
-  std::int32_t unit;
-  std::int32_t slot;
+// Checks every frame the walk hands out against its input's tally.
+struct Checker final : project::HourVisitor {
+  explicit Checker(const ProgramInputs& inputs) : inputs_(inputs) {}
+  void daily_frame(const project::MergeHour&, const r2c::Frame& frame) override {
+    check(inputs_.event->daily().tally(), frame, ++daily_);
+  }
+  void hourly_frame(const project::MergeHour&, const r2c::Frame& frame) override {
+    check(inputs_.event->hourly().tally(), frame, ++hourly_);
+  }
+  static void check(const project::InputTally& tally, const r2c::Frame& frame, std::int64_t taken) {
+    FUZZ_CHECK(tally.frames_read == taken);
+    FUZZ_CHECK(frame.rows == tally.rows);
+    FUZZ_CHECK(frame.cols == tally.cols);
+  }
+  const ProgramInputs& inputs_;
+  std::int64_t daily_ = 0, hourly_ = 0;
 };
-constexpr Input inputs[] = {{295, 65}, {298, 68}};
 
 void read_through_the_library(const std::string& path, bool threads) {
   r2c::ReadOptions options;
@@ -93,34 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.pdl_grid.ycount = run.iyr = 2;
   run.pdl_grid.xdelta = run.pdl_grid.ydelta = 1.0f;
 
-  R2cReaderState state;
+  ProgramInputs inputs;
   try {
-    for (int f = 0; f < files; ++f) {
-      const std::string name = "input" + std::to_string(f) + ".r2c";
-      run.fln.set(inputs[f].slot, fuzz::write_input(name, texts[f]));
-      open_r2c_input(run, state, inputs[f].unit, inputs[f].slot);
-      const R2cUnit& unit = state.units[static_cast<std::size_t>(inputs[f].unit)];
-      FUZZ_CHECK(unit.frameHour == 1);
-      FUZZ_CHECK(unit.frames_read == 0);
-    }
-    for (std::int32_t hour = 1; hour <= max_hours; ++hour) {
-      bool any_open = false;
-      for (int f = 0; f < files; ++f) {
-        const R2cUnit& unit = state.units[static_cast<std::size_t>(inputs[f].unit)];
-        if (!unit.is_open()) continue;
-        any_open = true;
-        const std::int64_t read_before = unit.frames_read;
-        const bool due = unit.frameHour == hour;
-        const FrameRead read = read_frame(run, state, inputs[f].unit, inputs[f].slot, hour);
-        FUZZ_CHECK(read.has_value() == due);
-        FUZZ_CHECK(unit.frames_read == read_before + (due ? 1 : 0));
-        if (read) {
-          FUZZ_CHECK(read->rows == unit.ycount);
-          FUZZ_CHECK(read->cols == unit.xcount);
-        }
-      }
-      if (!any_open) break;
-    }
+    for (int f = 0; f < files; ++f)
+      run.fln.set(f == 0 ? kHourlySlot : kDailySlot,
+                  fuzz::write_input("input" + std::to_string(f) + ".r2c", texts[f]));
+    if (files == 1) run.fln.set(kDailySlot, run.fln[kHourlySlot]);
+    open_event_inputs(run, inputs);
+    FUZZ_CHECK(inputs.event->hourly().tally().due_hour == 1);
+    FUZZ_CHECK(inputs.event->daily().tally().frames_read == 0);
+    Checker checker(inputs);
+    walk_event_hours(run, inputs, max_hours, checker);
   } catch (const fatal_stop&) {
   } catch (const file_error&) {
   }

@@ -8,19 +8,21 @@
 
 #include "common/fatal.hpp"
 #include "fuzz_support.hpp"
-#include "gridio/frame_hours.hpp"
+#include "project/frame_hours.hpp"
 #include "r2c/r2c.hpp"
 
 namespace {
 
 using namespace vrenk;
+using project::hour_number;
+using project::julian_day;
 
 // Hour numbers of the stamp against a few references, as the program computes them.
 void hour_numbers(const FrameStamp& stamp) {
   (void)julian_day(stamp.year, stamp.month, stamp.day);
-  (void)hour_number(stamp, 0, 0);
-  (void)hour_number(stamp, julian_day(2018, 1, 1), 1);
-  (void)hour_number(stamp, julian_day(stamp.year, stamp.month, stamp.day), stamp.hour);
+  (void)hour_number(stamp, {0, 0});
+  (void)hour_number(stamp, {julian_day(2018, 1, 1), 1});
+  (void)hour_number(stamp, {julian_day(stamp.year, stamp.month, stamp.day), stamp.hour});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Reading speed of the r2c reader: the frame count scan of the program's header read, and
-// the program's frame reads over every frame of a file. The input is made once: 100 x 100 frames, hourly, values
+// Reading speed of the r2c reader: the frame count scan of an input's header read, and the
+// frames read hour by hour, as vrenk reads its inputs (`project::ScheduledInput`), over
+// every frame of a file. The input is made once: 100 x 100 frames, hourly, values
 // with 3 decimals and mostly zero as in real precipitation grids.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "common/run_state.hpp"
-#include "gridio/r2c_reader.hpp"
+#include "project/event_inputs.hpp"
 
 namespace {
 
@@ -72,25 +73,29 @@ const BenchFile& bench_file() {
 }
 
 struct BenchRun {
-  std::ostringstream out;
-  std::istringstream in;
-  vrenk::Run run{out, in};
-  vrenk::R2cReaderState state;
+  vrenk::project::ProjectFile file{"hourly.r2c", bench_file().path, 0};
+  vrenk::project::Grid grid;
+  vrenk::project::HourReference reference;
+  vrenk::project::InputOptions options;
   BenchRun() {
-    run.fln.set(65, bench_file().path);
-    run.pdl_grid.xcount = run.ixr = grid_size;
-    run.pdl_grid.ycount = run.iyr = grid_size;
-    run.pdl_grid.xdelta = run.pdl_grid.ydelta = 1.0f;
+    grid.definition.xcount = grid.columns = grid_size;
+    grid.definition.ycount = grid.rows = grid_size;
+    grid.definition.xdelta = grid.definition.ydelta = 1.0f;
+  }
+  vrenk::project::ScheduledInput open() {
+    return vrenk::project::ScheduledInput::open(vrenk::project::InputRole::hourly, file, grid, reference, options);
   }
 };
 
 void header_scan(benchmark::State& state) {
   BenchRun bench;
+  std::int64_t counted = 0;
   for (auto _ : state) {
-    vrenk::open_r2c_input(bench.run, bench.state, 295, 65);
-    benchmark::DoNotOptimize(bench.state.units[295].frames_counted);
+    const vrenk::project::ScheduledInput input = bench.open();
+    counted = input.tally().frames_in_file;
+    benchmark::DoNotOptimize(counted);
   }
-  if (bench.state.units[295].frames_counted != frame_total) state.SkipWithError("wrong frame count");
+  if (counted != frame_total) state.SkipWithError("wrong frame count");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bench_file().bytes));
 }
 BENCHMARK(header_scan)->Unit(benchmark::kMillisecond);
@@ -99,18 +104,23 @@ BENCHMARK(header_scan)->Unit(benchmark::kMillisecond);
 // on a thread of their own where a second core is free.
 void frame_reading(benchmark::State& state) {
   BenchRun bench;
-  bench.state.read_ahead = bench.state.read_ahead && state.range(0) == 1;
+  bench.options.threads = bench.options.threads && state.range(0) == 1;
+  bench.options.read_ahead_bytes = std::uint64_t{48} << 20;  // as the hourly input of an event
   int read = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    vrenk::open_r2c_input(bench.run, bench.state, 295, 65);
+    std::optional<vrenk::project::ScheduledInput> input;
+    input.emplace(bench.open());
     state.ResumeTiming();
     read = 0;
     for (int hour = 1; hour <= frame_total; ++hour) {
-      const vrenk::FrameRead frame = vrenk::read_frame(bench.run, bench.state, 295, 65, hour);
+      const auto frame = input->due(hour);
       if (frame) benchmark::DoNotOptimize(frame->values.data());
       read += frame ? 1 : 0;
     }
+    state.PauseTiming();
+    input.reset();
+    state.ResumeTiming();
   }
   if (read != frame_total) state.SkipWithError("not every frame was read");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bench_file().bytes));

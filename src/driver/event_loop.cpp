@@ -123,6 +123,37 @@ void clock_line(Run& run) {
   run.debug_log.line(text);
 }
 
+// The hours of an event as the merge goes through them: the progress line every four weeks
+// of model time and the debug log's clock line before the hour's merge step, the clock
+// advanced after it.
+class EventHours final : public project::HourVisitor {
+ public:
+  EventHours(Session& session, std::int32_t year_hours, std::int32_t& jz)
+      : session_(session), year_hours_(year_hours), jz_(jz) {}
+
+  void hour_starts(const project::MergeHour& at) override {
+    Run& run = session_.run;
+    if (at.hour % 672 == 0) run.console.line(free_line("time= ", static_cast<float>(at.hour), "/", year_hours_));
+    clock_line(run);
+    merge_hour_starts(session_, at);
+  }
+  void daily_frame(const project::MergeHour& at, const r2c::Frame& frame) override {
+    merge_daily_frame(session_, at, frame);
+  }
+  void hourly_frame(const project::MergeHour& at, const r2c::Frame& frame) override {
+    merge_hourly_frame(session_, at, frame);
+  }
+  void hour_ends(const project::MergeHour& at) override {
+    merge_hour_ends(session_, at);
+    timer(session_.run, jz_, at.hour + 1, session_.day_of_year);
+  }
+
+ private:
+  Session& session_;
+  std::int32_t year_hours_;
+  std::int32_t& jz_;
+};
+
 void run_event(Session& session) {
   Run& run = session.run;
   Console& console = run.console;
@@ -141,7 +172,7 @@ void run_event(Session& session) {
   session.merge.frame_no = 0;
   timer(run, jz, 1, session.day_of_year);
 
-  open_event_inputs(run, session.reader);
+  open_event_inputs(run, session.inputs);
   console.line(free_line("writing the header in", first_chars(run.fln[kOutputSlot], 40)));
   refuse_output_over_other_files(run);
   create_r2c_output(run, session.writer, kOutputUnit, kOutputSlot, output_header(run, session.merge.fill.method()),
@@ -150,20 +181,16 @@ void run_event(Session& session) {
 
   // Every hour of the event's year, the last one included, so that the event's last day
   // reaches its day end and its frames are written.
-  for (std::int32_t hour = 1; hour <= year_hours; ++hour) {
-    if (hour % 672 == 0) console.line(free_line("time= ", static_cast<float>(hour), "/", year_hours));
-    clock_line(run);
-    merge_step(session, jz);
-    timer(run, jz, hour + 1, session.day_of_year);
-  }
+  EventHours hours(session, year_hours, jz);
+  walk_event_hours(run, session.inputs, year_hours, hours);
 
   if (session.merge.fill.enabled())
     report_filled_cells(run, session.merge.fill.method(), session.merge.fill.event_counts(), session.merge.cells(),
                         run.fln[kOutputSlot]);
   // What this event lost without stopping: a run that read few of its frames, or wrote
   // values its readers cannot read, must not look like a success.
-  report_unread_frames(run, session.reader.units[kHourlyUnit], run.fln[kHourlySlot], year_hours);
-  report_unread_frames(run, session.reader.units[kDailyUnit], run.fln[kDailySlot], year_hours);
+  report_unread_frames(run, session.inputs.event->hourly().tally(), year_hours);
+  report_unread_frames(run, session.inputs.event->daily().tally(), year_hours);
   if (const auto output = session.writer.files.find(kOutputUnit); output != session.writer.files.end())
     report_overflowing_values(run, output->second.overflow, run.fln[kOutputSlot]);
 

@@ -16,18 +16,17 @@ void warn(Run& run, std::string_view text) {
 
 }  // namespace
 
-void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour) {
-  if (unit.frames_counted <= unit.frames_read) return;
-  const std::int64_t unread = unit.frames_counted - unit.frames_read;
-  warn(run, "WARNING: " + std::to_string(unread) + " of " + std::to_string(unit.frames_counted) + " frames of " + name +
-                " were not read");
-  if (!unit.is_open()) return;  // nothing waits: the file has ended
+void report_unread_frames(Run& run, const project::InputTally& input, std::int32_t last_hour) {
+  if (input.unread() <= 0) return;
+  warn(run, "WARNING: " + std::to_string(input.unread()) + " of " + std::to_string(input.frames_in_file) +
+                " frames of " + input.file.name + " were not read");
+  if (!input.open) return;  // nothing waits: the file has ended
   std::string next =
-      "the next, stamped " + stamp_text(unit.waiting_stamp) + ", is due at hour " + std::to_string(unit.frameHour);
-  if (unit.frameHour > last_hour)
+      "the next, stamped " + stamp_text(input.waiting_stamp) + ", is due at hour " + std::to_string(input.due_hour);
+  if (input.due_hour > last_hour)
     next += ", after the event's last hour " + std::to_string(last_hour);
   else
-    next += ", which had passed when it was reached at hour " + std::to_string(unit.waiting_found_at);
+    next += ", which had passed when it was reached at hour " + std::to_string(input.reached_at);
   warn(run, next);
 }
 

@@ -7,15 +7,14 @@
 
 #include "common/run_state.hpp"
 #include "driver/dry_fill.hpp"
-#include "gridio/r2c_reader_state.hpp"
+#include "project/event_inputs.hpp"
 #include "gridio/r2c_writer.hpp"
 
 namespace vrenk {
 
-/// The frames of the input file `name` (read under `unit`) that its header's count scan
-/// found but the event did not read, and why the next one was not read when it waits.
-/// `last_hour` is the event's last hour.
-void report_unread_frames(Run& run, const R2cUnit& unit, const std::string& name, std::int32_t last_hour);
+/// The frames of an input that its header's count found but the event did not read, and
+/// why the next one was not read when it waits. `last_hour` is the event's last hour.
+void report_unread_frames(Run& run, const project::InputTally& input, std::int32_t last_hour);
 
 /// What the fill of dry cell-days did in the event whose output is `name`, on a grid of
 /// `cells` cells: the amount filled (as a grid mean and as a share of the event's daily

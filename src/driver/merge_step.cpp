@@ -19,23 +19,6 @@ namespace {
 
 float value_at(const ZeroedFloats& array, std::size_t index) { return index < array.size() ? array[index] : 0.0f; }
 
-// Copies the run's grid out of a frame on its file's own grid: cells beyond the file's
-// grid are 0.
-void copy_frame(const r2c::Frame& frame, const MergeState& merge, float* target) {
-  const auto cols = static_cast<std::size_t>(merge.cols);
-  if (cols == 0) return;  // a grid without columns has no cells, and its arrays no storage
-  const auto frame_cols = std::min(cols, static_cast<std::size_t>(std::max(frame.cols, 0)));
-  for (std::int32_t row = 1; row <= merge.rows; ++row) {
-    float* out = target + static_cast<std::size_t>(row - 1) * cols;
-    std::size_t copied = 0;
-    if (row <= frame.rows && frame_cols > 0) {
-      std::memcpy(out, frame.row(row), frame_cols * sizeof(float));
-      copied = frame_cols;
-    }
-    std::fill(out + copied, out + cols, 0.0f);
-  }
-}
-
 // sum += frame, cell by cell.
 void add_frame(const float* __restrict frame, float* __restrict sum, std::size_t cells) {
   for (std::size_t i = 0; i < cells; ++i) sum[i] += frame[i];
@@ -109,7 +92,7 @@ void fill_dry_cells(Session& session, std::int32_t jz) {
   day.hourly_sum = merge.hourly_sum.data();
   day.daily = merge.daily_field.data();
   const FillCounts counts = merge.fill.fill_day(day);
-  if (counts.filled() > 0 || counts.unfilled() > 0) fill_line(session.run, merge_hour(jz).day, jz, counts);
+  if (counts.filled() > 0 || counts.unfilled() > 0) fill_line(session.run, project::merge_hour(jz).day, jz, counts);
 }
 
 // out = slot x ratio, cell by cell; whether any result is above 0. The arrays do not
@@ -180,49 +163,50 @@ void allocate_vector(ZeroedFloats& array, std::int32_t rows, std::int32_t cols, 
   zeroed_floats(array, static_cast<std::size_t>(cells * l));
 }
 
-void merge_step(Session& session, std::int32_t jz) {
-  Run& run = session.run;
+void merge_hour_starts(Session& session, const project::MergeHour& at) {
   MergeState& merge = session.merge;
-  const std::size_t cells = merge.cells();
-  const MergeHour at = merge_hour(jz);
-  const auto slot = static_cast<std::size_t>(at.slot);
-
   if (at.day_start) {
     if (!merge.hourly_sum_zero) std::fill(merge.hourly_sum.begin(), merge.hourly_sum.end(), 0.0f);
     merge.hourly_sum_zero = true;
     merge.fill.start_day();
   }
+  // The slot holds no frame of this hour until its hourly frame is read.
+  merge.slot_filled[static_cast<std::size_t>(at.slot)] = false;
+}
 
-  R2cReaderState& reader = session.reader;
-  if (const FrameRead daily = due_daily_frame(run, reader, jz)) {
-    copy_frame(*daily, merge, merge.daily_field.data());
-    merge.daily_field_zero = false;
-    daily_line(run, merge, jz, reader.units[kDailyUnit].waiting_stamp);
-    if (at.day_start) run.debug_log.line("");
-  }
+void merge_daily_frame(Session& session, const project::MergeHour& at, const r2c::Frame& daily) {
+  Run& run = session.run;
+  MergeState& merge = session.merge;
+  project::copy_frame(daily, merge.rows, merge.cols, merge.daily_field.data());
+  merge.daily_field_zero = false;
+  daily_line(run, merge, at.hour, session.inputs.event->daily().tally().waiting_stamp);
+  if (at.day_start) run.debug_log.line("");
+}
 
+void merge_hourly_frame(Session& session, const project::MergeHour& at, const r2c::Frame& hourly) {
+  MergeState& merge = session.merge;
+  project::EventInputs& inputs = *session.inputs.event;
+  const auto slot = static_cast<std::size_t>(at.slot);
   ZeroedFloats& slot_values = merge.hourly_slots[slot];
-  if (const FrameRead hourly = due_hourly_frame(run, reader, jz)) {
-    if (hourly->rows == merge.rows && hourly->cols == merge.cols && !hourly->values.empty()) {
-      // The frame has the run's grid: its cells become the slot's, and the slot's old cells
-      // go back to the reader for a later frame.
-      reader.units[kHourlyUnit].file->exchange_values(slot_values);
-    } else {
-      copy_frame(*hourly, merge, slot_values.data());
-    }
-    if (merge.fill.enabled())
-      merge.fill.add_frame(at.slot, slot_values.data(), merge.hourly_sum.data());
-    else
-      add_frame(slot_values.data(), merge.hourly_sum.data(), cells);
-    merge.hourly_sum_zero = false;
-    hourly_line(run, merge, jz, at.slot, reader.units[kHourlyUnit].waiting_stamp);
-    merge.slot_stamp[slot] = hourly->stamp;
-    merge.slot_filled[slot] = true;
+  if (hourly.rows == merge.rows && hourly.cols == merge.cols && !hourly.values.empty()) {
+    // The frame has the run's grid: its cells become the slot's, and the slot's old cells
+    // go back to the reader for a later frame.
+    inputs.exchange_hourly_values(slot_values);
   } else {
-    merge.slot_filled[slot] = false;
+    project::copy_frame(hourly, merge.rows, merge.cols, slot_values.data());
   }
+  if (merge.fill.enabled())
+    merge.fill.add_frame(at.slot, slot_values.data(), merge.hourly_sum.data());
+  else
+    add_frame(slot_values.data(), merge.hourly_sum.data(), merge.cells());
+  merge.hourly_sum_zero = false;
+  hourly_line(session.run, merge, at.hour, at.slot, inputs.hourly().tally().waiting_stamp);
+  merge.slot_stamp[slot] = hourly.stamp;
+  merge.slot_filled[slot] = true;
+}
 
-  if (at.day_end) end_of_day(session, jz);
+void merge_hour_ends(Session& session, const project::MergeHour& at) {
+  if (at.day_end) end_of_day(session, at.hour);
 }
 
 }  // namespace vrenk

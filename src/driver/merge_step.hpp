@@ -10,6 +10,7 @@
 #include "common/zeroed_floats.hpp"
 #include "driver/dry_fill.hpp"
 #include "gridio/merge_schedule.hpp"
+#include "project/event_inputs.hpp"
 
 namespace vrenk {
 
@@ -46,7 +47,12 @@ struct MergeState {
 /// Allocates the merge's work arrays on a grid of `rows` x `cols`; throws std::bad_alloc.
 void allocate_vector(ZeroedFloats& array, std::int32_t rows, std::int32_t cols, int layers);
 
-/// The merge step for hour `jz` of the event.
-void merge_step(Session& session, std::int32_t jz);
+// The merge step of one hour of the event, in the order of the hour's schedule
+// (`project::HourVisitor`): the hour starts, the daily frame due at it, the hourly frame due
+// at it, the hour ends (at the day's last hour, the day's frames are merged and written).
+void merge_hour_starts(Session& session, const project::MergeHour& at);
+void merge_daily_frame(Session& session, const project::MergeHour& at, const r2c::Frame& daily);
+void merge_hourly_frame(Session& session, const project::MergeHour& at, const r2c::Frame& hourly);
+void merge_hour_ends(Session& session, const project::MergeHour& at);
 
 }  // namespace vrenk

@@ -90,12 +90,12 @@ int run_vrenk(std::ostream& out, std::istream& in, const RunOptions& options) {
   }
   session->merge.fill.set_method(options.fill_dry);
   using Threads = RunOptions::Threads;
-  session->reader.read_ahead = session->reader.read_ahead && options.threads != Threads::never;
-  session->writer.parallel_rows = session->reader.read_ahead;  // the same: where a second core works
+  session->inputs.read_ahead = session->inputs.read_ahead && options.threads != Threads::never;
+  session->writer.parallel_rows = session->inputs.read_ahead;  // the same: where a second core works
   if (options.threads == Threads::always) {
-    session->reader.read_ahead_min_cells = 0;
-    session->reader.read_ahead_min_laps = 0;
-    session->reader.split_scan_bytes = 0;
+    session->inputs.read_ahead_min_cells = 0;
+    session->inputs.read_ahead_min_laps = 0;
+    session->inputs.split_scan_bytes = 0;
     session->writer.parallel_block_bytes = 1;
   }
   try {

@@ -6,7 +6,7 @@
 #include "common/run_state.hpp"
 #include "driver/merge_step.hpp"
 #include "event/event_settings.hpp"
-#include "gridio/r2c_reader.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "gridio/r2c_writer.hpp"
 
 namespace vrenk {
@@ -26,7 +26,7 @@ struct Session {
 
   Run run;
   EventState event;
-  R2cReaderState reader;
+  ProgramInputs inputs;
   R2cWriterState writer;
   MergeState merge;
   std::int32_t day_of_year = 0;  // the clock's day number, kept for the whole run

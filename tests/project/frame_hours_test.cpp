@@ -1,11 +1,11 @@
-#include "gridio/frame_hours.hpp"
+#include "project/frame_hours.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-namespace vrenk {
+namespace vrenk::project {
 namespace {
 
 TEST(frame_hours, julian_day_and_hour_numbers) {
@@ -24,7 +24,7 @@ TEST(frame_hours, julian_day_and_hour_numbers) {
   EXPECT_EQ(julian_day(2147483647, 12, 31) - julian_day(2147483647, 1, 1), 364);
   EXPECT_EQ(julian_day(2147483644, 12, 31) - julian_day(2147483644, 1, 1), 365);
 
-  const std::int64_t ref_day = julian_day(2018, 1, 1);
+  const HourReference reference{julian_day(2018, 1, 1), 12};
   struct Hour {
     FrameStamp frame;
     std::int64_t expected;
@@ -36,9 +36,28 @@ TEST(frame_hours, julian_day_and_hour_numbers) {
   };
   for (const Hour& h : hours) {
     SCOPED_TRACE(h.expected);
-    EXPECT_EQ(hour_number(h.frame, ref_day, 12), h.expected);
+    EXPECT_EQ(hour_number(h.frame, reference), h.expected);
+  }
+}
+
+TEST(frame_hours, each_hour_of_an_event_falls_in_a_day_of_24) {
+  struct Case {
+    std::int32_t hour, slot;
+    bool day_start, day_end;
+    std::int32_t day;
+  };
+  const Case cases[] = {{1, 1, true, false, 1},  {2, 2, false, false, 1}, {24, 24, false, true, 1},
+                        {25, 1, true, false, 2}, {48, 24, false, true, 2}, {8784, 24, false, true, 366}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hour);
+    const MergeHour at = merge_hour(c.hour);
+    EXPECT_EQ(at.hour, c.hour);
+    EXPECT_EQ(at.slot, c.slot);
+    EXPECT_EQ(at.day_start, c.day_start);
+    EXPECT_EQ(at.day_end, c.day_end);
+    EXPECT_EQ(at.day, c.day);
   }
 }
 
 }  // namespace
-}  // namespace vrenk
+}  // namespace vrenk::project
