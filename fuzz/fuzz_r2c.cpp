@@ -108,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ProgramInputs inputs;
   try {
     for (int f = 0; f < files; ++f)
-      run.fln.set(f == 0 ? kHourlySlot : kDailySlot,
-                  fuzz::write_input("input" + std::to_string(f) + ".r2c", texts[f]));
+      run.fln.set(f == 0 ? kHourlySlot : kDailySlot, fuzz::write_input("input" + std::to_string(f) + ".r2c", texts[f]));
     if (files == 1) run.fln.set(kDailySlot, run.fln[kHourlySlot]);
     open_event_inputs(run, inputs);
     FUZZ_CHECK(inputs.event->hourly().tally().due_hour == 1);

@@ -7,8 +7,8 @@
 
 #include "common/run_state.hpp"
 #include "driver/dry_fill.hpp"
-#include "project/event_inputs.hpp"
 #include "gridio/r2c_writer.hpp"
+#include "project/event_inputs.hpp"
 
 namespace vrenk {
 

@@ -40,8 +40,8 @@ void open_event_inputs(Run& run, ProgramInputs& inputs) {
   // The event opens its output (its write buffer) once the inputs are open.
   options.room_after = OutputFile::buffer_size + 4096;
   try {
-    inputs.event.emplace(project::EventInputs::open(file_of(run, kHourlySlot), file_of(run, kDailySlot),
-                                                     run_grid(run), inputs.reference, options));
+    inputs.event.emplace(project::EventInputs::open(file_of(run, kHourlySlot), file_of(run, kDailySlot), run_grid(run),
+                                                    inputs.reference, options));
   } catch (const project::input_error& e) {
     stop_on_input_error(run, e, 0);
   }

@@ -87,8 +87,8 @@ const char* role_name(InputRole role) { return role == InputRole::hourly ? "hour
 
 bool GridComparison::any() const { return std::find(differs.begin(), differs.end(), true) != differs.end(); }
 
-ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, const Grid& grid,
-                                    HourReference& reference, const InputOptions& options) {
+ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, const Grid& grid, HourReference& reference,
+                                    const InputOptions& options) {
   ScheduledInput input;
   input.role_ = role;
   input.on_notice_ = options.on_notice;
@@ -147,7 +147,7 @@ ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, con
     tally.grid_differs = tally.grid.any();
     if (tally.grid_differs) {
       InputNotice n;
-    n.code = InputNotice::kind::grid_differs;
+      n.code = InputNotice::kind::grid_differs;
       n.grid = tally.grid;
       notice(std::move(n));
     }
@@ -164,7 +164,7 @@ ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, con
     tally.first_frame_hour = hour_number(tally.waiting_stamp, reference);
     if (tally.first_frame_hour != 1) {
       InputNotice n;
-    n.code = InputNotice::kind::first_frame_off;
+      n.code = InputNotice::kind::first_frame_off;
       n.hour = tally.first_frame_hour;
       notice(std::move(n));
     }
@@ -210,7 +210,7 @@ std::optional<r2c::Frame> ScheduledInput::due(std::int32_t hour) {
     tally_.open = false;
     if (on_notice_) {
       InputNotice n;
-    n.code = InputNotice::kind::ended;
+      n.code = InputNotice::kind::ended;
       n.role = role_;
       n.file = &tally_.file;
       on_notice_(n);
@@ -244,8 +244,8 @@ EventInputs EventInputs::open(const ProjectFile& hourly, const ProjectFile& dail
   };
 
   options.read_ahead_bytes = options.hourly_read_ahead_bytes;
-  ScheduledInput first = open_with_room(InputRole::hourly, hourly, grid, reference, options, input_room,
-                                        input_room + options.room_after);
+  ScheduledInput first =
+      open_with_room(InputRole::hourly, hourly, grid, reference, options, input_room, input_room + options.room_after);
   header_read(first, InputRole::hourly);
   options.read_ahead_bytes = options.daily_read_ahead_bytes;
   ScheduledInput second =

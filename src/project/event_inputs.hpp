@@ -51,12 +51,12 @@ struct GridComparison {
 /// What the reading of an input tells as it goes; the reading goes on.
 struct InputNotice {
   enum class kind {
-    opened,            // the file is open, its header being read: before any other notice or fault of it
-    header_warning,    // the r2c library warns about a header line (`text`)
-    grid_differs,      // the header's grid is not the pdl's (`grid`); its frames are read on their own grid
-    first_frame_off,   // the first frame's hour number (`hour`) is not 1; it is due at hour 1 all the same
-    header_read,       // the header is read and the frames counted: the input is open
-    ended,             // the frame just read was the file's last
+    opened,           // the file is open, its header being read: before any other notice or fault of it
+    header_warning,   // the r2c library warns about a header line (`text`)
+    grid_differs,     // the header's grid is not the pdl's (`grid`); its frames are read on their own grid
+    first_frame_off,  // the first frame's hour number (`hour`) is not 1; it is due at hour 1 all the same
+    header_read,      // the header is read and the frames counted: the input is open
+    ended,            // the frame just read was the file's last
   };
   kind code = kind::opened;
   InputRole role = InputRole::hourly;
@@ -80,7 +80,7 @@ struct InputTally {
   FrameStamp waiting_stamp;
   std::int64_t due_hour = 1;
   std::int64_t reached_at = 0;
-  bool open = false;                  // a frame can still be read
+  bool open = false;  // a frame can still be read
   // The frames read: the first and last stamp.
   bool any_read = false;
   FrameStamp first_stamp, last_stamp;

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(cdo_grid, a_bad_pdl_value_is_told_with_the_file_and_its_line_by_both_tools) {
+TEST(cdo_grid, a_bad_pdl_value_is_told_with_the_file_and_its_line_by_every_tool) {
   test::TempDir dir;
   const fs::path project = dir / "project";
   fs::copy(fs::path(VRENK_FIXTURES) / "../../examples/grand_river", project, fs::copy_options::recursive);
@@ -27,15 +27,22 @@ TEST(cdo_grid, a_bad_pdl_value_is_told_with_the_file_and_its_line_by_both_tools)
   for (const std::string& line : lines) edited += line + "\n";
   test::write_file(project / "basin/grid.pdl", edited);
 
-  const test::CommandResult convert = test::run_command(project / "basin", test::convert_command("--cdo-grid grid.pdl"));
+  const test::CommandResult convert =
+      test::run_command(project / "basin", test::convert_command("--cdo-grid grid.pdl"));
   EXPECT_EQ(convert.exit_status, 1);
   EXPECT_EQ(convert.out, "");
   EXPECT_EQ(convert.err, "vrenk_convert: grid.pdl, line 10: ':xCount' has 'abc', not a whole number\n");
 
-  const test::CommandResult check = test::run_command(
-      project, "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_checkmerge' --project .");
+  const test::CommandResult check =
+      test::run_command(project, "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_checkmerge' --project .");
   EXPECT_EQ(check.exit_status, 2);
   EXPECT_EQ(check.err, "vrenk_checkmerge: basin\\grid.pdl, line 10: ':xCount' has 'abc', not a whole number\n");
+
+  const test::CommandResult report =
+      test::run_command(project, "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_report' --quiet");
+  EXPECT_EQ(report.exit_status, 1);
+  EXPECT_EQ(report.out, "");
+  EXPECT_EQ(report.err, "vrenk_report: basin\\grid.pdl, line 10: ':xCount' has 'abc', not a whole number\n");
 }
 
 // A file whose first line has no "#" is the old one-line layout, which gives no grid to

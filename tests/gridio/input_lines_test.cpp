@@ -2,8 +2,6 @@
 // notes as the inputs open and end, the grid check and first-frame warnings, and every
 // stop in the program's own lines, built here from the project library's notices and the
 // r2c library's errors. When each frame is due is the project library's (tests/project).
-#include "gridio/merge_schedule.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +11,7 @@
 
 #include "common/fatal.hpp"
 #include "common/file_paths.hpp"
+#include "gridio/merge_schedule.hpp"
 #include "support/r2c_text.hpp"
 #include "support/test_support.hpp"
 
@@ -64,14 +63,13 @@ const std::string one_frame = r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 
 
 TEST(input_lines, the_inputs_open_and_close_after_their_last_frames) {
   Rig rig;
-  rig.file(kHourlySlot, "data\\hourly.r2c",
-           one_frame + r2c_frame(2, 2, "2018/1/1", 2, 3, 2));
+  rig.file(kHourlySlot, "data\\hourly.r2c", one_frame + r2c_frame(2, 2, "2018/1/1", 2, 3, 2));
   rig.file(kDailySlot, "data\\daily.r2c", one_frame);
   rig.open();
-  EXPECT_EQ(rig.console(), (std::vector<std::string>{"Opened unit 295  filename   data\\hourly.r2c",
-                                                     "Finished reading the header in  data\\hourly.r2c",
-                                                     "Opened unit 298  filename   data\\daily.r2c",
-                                                     "Finished reading the header in  data\\daily.r2c"}));
+  EXPECT_EQ(rig.console(),
+            (std::vector<std::string>{
+                "Opened unit 295  filename   data\\hourly.r2c", "Finished reading the header in  data\\hourly.r2c",
+                "Opened unit 298  filename   data\\daily.r2c", "Finished reading the header in  data\\daily.r2c"}));
   rig.walk(3);
   // The daily file ends with its frame of hour 1, the hourly one with its frame of hour 2.
   const std::vector<std::string> closed = {"read_r2c: Closed unit  298  Filename=   data\\daily.r2c",
@@ -356,12 +354,11 @@ TEST(input_lines, a_missing_daily_input_names_its_handle_and_slot) {
   rig.file(kHourlySlot, "h.r2c", one_frame);
   rig.run().fln.set(kDailySlot, "radcl\\daily.r2c");
   EXPECT_THROW(rig.open(), fatal_stop);
-  EXPECT_EQ(rig.console(), (std::vector<std::string>{"Opened unit 295  filename   h.r2c",
-                                                     "Finished reading the header in  h.r2c",
-                                                     "Attempting to open file name ", "radcl\\daily.r2c",
-                                                     "Fln number   68", "Unit number  298",
-                                                     "but it is not found (in this location)",
-                                                     "Program aborted in read_r2c @ 95"}));
+  EXPECT_EQ(rig.console(),
+            (std::vector<std::string>{"Opened unit 295  filename   h.r2c", "Finished reading the header in  h.r2c",
+                                      "Attempting to open file name ", "radcl\\daily.r2c", "Fln number   68",
+                                      "Unit number  298", "but it is not found (in this location)",
+                                      "Program aborted in read_r2c @ 95"}));
 }
 
 }  // namespace

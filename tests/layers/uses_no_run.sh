@@ -8,15 +8,8 @@
 set -uo pipefail
 cd "$1" || exit 2
 
-# Files still on the program's reading, each with the step that moves it off.
-pending=(
-  # vrenk_report reads inputs and the event chain through the program's adapters until it
-  # reads them through vrenk_project.
-  tools/report/merge_reading.hpp tools/report/merge_reading.cpp tools/report/event_walk.cpp tools/report/report_run.cpp
-  tools/report/season_report.hpp tools/report/svg_maps.hpp
-  # includes the run's records for FrameStamp only (common/frame_stamp.hpp would do).
-  tools/convert/cf_time.hpp
-)
+# Files still on the program's reading, each with the step that moves it off: none.
+pending=()
 
 files=$(find src/project src/r2c tools -name '*.cpp' -o -name '*.hpp' | sort)
 files+=$'\n'"src/event/event_error.hpp src/event/event_error.cpp src/event/event_file.hpp src/event/event_file.cpp"
@@ -29,7 +22,7 @@ status=0
 checked=0
 for file in $files; do
   skip=0
-  for p in "${pending[@]}"; do [ "$file" = "$p" ] && skip=1; done
+  for p in ${pending[@]+"${pending[@]}"}; do [ "$file" = "$p" ] && skip=1; done
   [ $skip = 1 ] && continue
   checked=$((checked + 1))
   # Includes are kept whole; elsewhere string literals and // comments are dropped (the

@@ -67,9 +67,7 @@ struct Rig {
       notices.push_back(text + " (" + n.file->name + ")");
     };
   }
-  ProjectFile file(const std::string& name, const std::string& content) {
-    return {name, dir.write(name, content), 0};
-  }
+  ProjectFile file(const std::string& name, const std::string& content) { return {name, dir.write(name, content), 0}; }
   EventInputs open(const std::string& hourly, const std::string& daily) {
     return EventInputs::open(file("hourly.r2c", hourly), file("daily.r2c", daily), grid, reference, options);
   }
@@ -99,20 +97,25 @@ struct Recorder final : HourVisitor {
 TEST(event_inputs, a_walk_takes_the_daily_frame_then_the_hourly_frame_of_each_hour) {
   Rig rig;
   // Hourly frames at 01:00 to 03:00, the daily frames at 01:00 of two days.
-  EventInputs inputs = rig.open(
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2) + r2c_frame(2, 2, "2018/1/1", 2, 3, 2) +
-          r2c_frame(3, 3, "2018/1/1", 3, 3, 2),
-      r2c_header(3, 2) + r2c_frame(7, 1, "2018/1/1", 1, 3, 2) + r2c_frame(8, 2, "2018/1/2", 1, 3, 2));
-  EXPECT_EQ(rig.taken(), (std::vector<std::string>{"hourly input opened (hourly.r2c)",
-                                                   "hourly input header read (hourly.r2c)",
-                                                   "daily input opened (daily.r2c)",
-                                                   "daily input header read (daily.r2c)"}));
+  EventInputs inputs =
+      rig.open(r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2) + r2c_frame(2, 2, "2018/1/1", 2, 3, 2) +
+                   r2c_frame(3, 3, "2018/1/1", 3, 3, 2),
+               r2c_header(3, 2) + r2c_frame(7, 1, "2018/1/1", 1, 3, 2) + r2c_frame(8, 2, "2018/1/2", 1, 3, 2));
+  EXPECT_EQ(rig.taken(),
+            (std::vector<std::string>{"hourly input opened (hourly.r2c)", "hourly input header read (hourly.r2c)",
+                                      "daily input opened (daily.r2c)", "daily input header read (daily.r2c)"}));
   EXPECT_EQ(rig.reference, (HourReference{julian_day(2018, 1, 1), 1}));
   Recorder walk;
   inputs.walk(26, walk);
-  std::vector<std::string> expected = {"start 1", "daily 1: 7 (2018/01/01 01:00)", "hourly 1: 1 (2018/01/01 01:00)",
-                                       "end 1",   "start 2", "hourly 2: 2 (2018/01/01 02:00)",
-                                       "end 2",   "start 3", "hourly 3: 3 (2018/01/01 03:00)",
+  std::vector<std::string> expected = {"start 1",
+                                       "daily 1: 7 (2018/01/01 01:00)",
+                                       "hourly 1: 1 (2018/01/01 01:00)",
+                                       "end 1",
+                                       "start 2",
+                                       "hourly 2: 2 (2018/01/01 02:00)",
+                                       "end 2",
+                                       "start 3",
+                                       "hourly 3: 3 (2018/01/01 03:00)",
                                        "end 3"};
   for (int hour = 4; hour <= 24; ++hour)
     expected.insert(expected.end(), {"start " + std::to_string(hour), "end " + std::to_string(hour)});
@@ -134,10 +137,9 @@ TEST(event_inputs, a_walk_takes_the_daily_frame_then_the_hourly_frame_of_each_ho
 
 TEST(event_inputs, daily_frames_are_due_at_hours_1_25_49) {
   Rig rig;
-  EventInputs inputs = rig.open(
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 12, 3, 2),
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 12, 3, 2) + r2c_frame(2, 2, "2018/1/2", 12, 3, 2) +
-          r2c_frame(3, 3, "2018/1/3", 12, 3, 2));
+  EventInputs inputs = rig.open(r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 12, 3, 2),
+                                r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 12, 3, 2) +
+                                    r2c_frame(2, 2, "2018/1/2", 12, 3, 2) + r2c_frame(3, 3, "2018/1/3", 12, 3, 2));
   struct Due {
     int hour;
     int frame;        // 0: none due
@@ -165,10 +167,9 @@ TEST(event_inputs, daily_frames_are_due_at_hours_1_25_49) {
 // after the daily frames is read at hours 1 (its first frame, always), 3 and 4.
 TEST(event_inputs, an_hourly_file_one_hour_later_than_the_daily_file_skips_hour_2) {
   Rig rig;
-  EventInputs inputs = rig.open(
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 2, 3, 2) + r2c_frame(2, 2, "2018/1/1", 3, 3, 2) +
-          r2c_frame(3, 3, "2018/1/1", 4, 3, 2),
-      r2c_header(3, 2) + r2c_frame(7, 1, "2018/1/1", 1, 3, 2));
+  EventInputs inputs = rig.open(r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 2, 3, 2) +
+                                    r2c_frame(2, 2, "2018/1/1", 3, 3, 2) + r2c_frame(3, 3, "2018/1/1", 4, 3, 2),
+                                r2c_header(3, 2) + r2c_frame(7, 1, "2018/1/1", 1, 3, 2));
   // Its own frame 1 made the reference while it was read: no warning.
   EXPECT_EQ(rig.taken().size(), 4u);
   const int frames[] = {1, 0, 2, 3, 0};
@@ -188,14 +189,13 @@ TEST(event_inputs, the_reference_carries_over_to_the_next_event) {
            r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2));
   rig.taken();
   // Numbered from 5: the hourly frames of 2018-01-02 are hours 25 and 26 of the old scale.
-  EventInputs next = rig.open(r2c_header(3, 2) + r2c_frame(4, 5, "2018/1/2", 1, 3, 2) +
-                                  r2c_frame(5, 6, "2018/1/2", 2, 3, 2),
-                              r2c_header(3, 2) + r2c_frame(6, 5, "2018/1/2", 1, 3, 2));
-  EXPECT_EQ(rig.taken(),
-            (std::vector<std::string>{"hourly input opened (hourly.r2c)", "hourly input first frame at hour 25 (hourly.r2c)",
-                                      "hourly input header read (hourly.r2c)", "daily input opened (daily.r2c)",
-                                      "daily input first frame at hour 25 (daily.r2c)",
-                                      "daily input header read (daily.r2c)"}));
+  EventInputs next =
+      rig.open(r2c_header(3, 2) + r2c_frame(4, 5, "2018/1/2", 1, 3, 2) + r2c_frame(5, 6, "2018/1/2", 2, 3, 2),
+               r2c_header(3, 2) + r2c_frame(6, 5, "2018/1/2", 1, 3, 2));
+  EXPECT_EQ(rig.taken(), (std::vector<std::string>{
+                             "hourly input opened (hourly.r2c)", "hourly input first frame at hour 25 (hourly.r2c)",
+                             "hourly input header read (hourly.r2c)", "daily input opened (daily.r2c)",
+                             "daily input first frame at hour 25 (daily.r2c)", "daily input header read (daily.r2c)"}));
   EXPECT_EQ(rig.reference, (HourReference{julian_day(2018, 1, 1), 1}));
   expect_frame(next.due_hourly(1), 4, 3, 2);
   EXPECT_EQ(next.hourly().tally().due_hour, 26);
@@ -205,10 +205,9 @@ TEST(event_inputs, the_reference_carries_over_to_the_next_event) {
 
 TEST(event_inputs, two_frames_with_one_stamp_hold_back_the_rest_of_the_file) {
   Rig rig;
-  EventInputs inputs = rig.open(
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2) + r2c_frame(2, 2, "2018/1/1", 1, 3, 2) +
-          r2c_frame(3, 3, "2018/1/1", 2, 3, 2),
-      r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2));
+  EventInputs inputs = rig.open(r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2) +
+                                    r2c_frame(2, 2, "2018/1/1", 1, 3, 2) + r2c_frame(3, 3, "2018/1/1", 2, 3, 2),
+                                r2c_header(3, 2) + r2c_frame(1, 1, "2018/1/1", 1, 3, 2));
   expect_frame(inputs.due_hourly(1), 1, 3, 2);
   for (int hour = 2; hour <= 5; ++hour) EXPECT_FALSE(inputs.due_hourly(hour).has_value()) << hour;
   const InputTally& tally = inputs.hourly().tally();
@@ -296,8 +295,8 @@ TEST(event_inputs, each_input_is_read_on_its_own_grid_and_compared_with_the_pdl_
     SCOPED_TRACE(c.extra);
     std::string text = r2c_header(4, 3);
     text.insert(text.find(":endHeader"), c.extra);  // later keywords overwrite earlier ones
-    EventInputs shifted = rig.open(text + r2c_frame(1, 1, "2018/1/1", 1, 4, 3),
-                                   r2c_header(4, 3) + r2c_frame(1, 1, "2018/1/1", 1, 4, 3));
+    EventInputs shifted =
+        rig.open(text + r2c_frame(1, 1, "2018/1/1", 1, 4, 3), r2c_header(4, 3) + r2c_frame(1, 1, "2018/1/1", 1, 4, 3));
     EXPECT_EQ(shifted.hourly().tally().grid.differs, c.differs);
   }
 }
@@ -325,7 +324,8 @@ TEST(event_inputs, faults_in_the_r2c_librarys_words) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    const ProjectFile hourly = c.hourly ? rig.file("hourly.r2c", *c.hourly) : ProjectFile{"hourly.r2c", rig.dir / "hourly.r2c", 0};
+    const ProjectFile hourly =
+        c.hourly ? rig.file("hourly.r2c", *c.hourly) : ProjectFile{"hourly.r2c", rig.dir / "hourly.r2c", 0};
     const ProjectFile daily = rig.file("daily.r2c", r2c_header(3, 2));
     try {
       EventInputs::open(hourly, daily, rig.grid, rig.reference, rig.options);
@@ -335,8 +335,8 @@ TEST(event_inputs, faults_in_the_r2c_librarys_words) {
       EXPECT_EQ(e.due_hour(), 0);
       EXPECT_EQ(e.what(), c.what);
     }
-    EXPECT_EQ(rig.taken(), c.opened ? std::vector<std::string>{"hourly input opened (hourly.r2c)"}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(rig.taken(),
+              c.opened ? std::vector<std::string>{"hourly input opened (hourly.r2c)"} : std::vector<std::string>{});
   }
 
   // A bad row of a frame: the hour it was due at, and nothing more of the file afterwards.

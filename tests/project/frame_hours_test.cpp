@@ -46,7 +46,7 @@ TEST(frame_hours, each_hour_of_an_event_falls_in_a_day_of_24) {
     bool day_start, day_end;
     std::int32_t day;
   };
-  const Case cases[] = {{1, 1, true, false, 1},  {2, 2, false, false, 1}, {24, 24, false, true, 1},
+  const Case cases[] = {{1, 1, true, false, 1},  {2, 2, false, false, 1},  {24, 24, false, true, 1},
                         {25, 1, true, false, 2}, {48, 24, false, true, 2}, {8784, 24, false, true, 366}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hour);

@@ -1,6 +1,6 @@
 // The day's figures from its grids: ranks of the percentiles, and the cells that count
 // as undistributed, removed, or with a ratio, at the edges of each rule.
-#include "day_stats.hpp"
+#include "figures/day_stats.hpp"
 
 #include <gtest/gtest.h>
 

@@ -360,29 +360,90 @@ std::vector<Case> cases() {
        {{"output", "Run vrenk in the project directory."}},
        {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"},
        {"merged output total (grid mean): no output frame could be read"}},
-      // A chain whose second event names a daily file that does not exist: vrenk stops when it
-      // opens it, and the days cannot be lined up in that event, whichever file is missing.
+      // A chain whose second event names a daily file that does not exist and the first
+      // event's output as its own: vrenk stops when it opens the daily file, before it writes
+      // event 2's output. The page names event 2's files, not event 1's output, and the clock's
+      // last hour of 2018 as 2018-12-31, hour 24 (the clock writes it with the next day's date).
       {"second_event_without_its_daily_file",
        [](FixtureProject& p) {
-         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
+         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent\\second.evt\n");
          p.write_event(2019, 1, 1,
-                       ":griddedrainfile radcl/merged_2.r2c\n:griddedhourlyprecip radcl/hourly_2.r2c\n"
-                       ":griddeddailyprecip radcl/daily_2.r2c\n",
+                       ":griddedrainfile radcl\\merged_met.r2c\n:griddedhourlyprecip radcl\\hourly_2.r2c\n"
+                       ":griddeddailyprecip radcl\\daily_2.r2c\n",
                        "event/second.evt");
          p.write_pdl(2, 2);
          p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
          p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
-         // Without frames, so that no frame of event 2 waits to be read when the run stops.
-         p.write_r2c("radcl/hourly_2.r2c", 2, 2, {});
+         p.write_r2c("radcl/hourly_2.r2c", 2, 2,
+                     {{"2019/01/01 01:00:00.000", {1, 1, 1, 1}}, {"2019/01/01 02:00:00.000", {1, 1, 1, 1}}});
        },
        1,
        nullptr,
        {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
-       {{"days_line_up",
+       {{"output",
+         "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl\\daily_2.r2c: no such "
+         "file. Event 2: vrenk stopped before it wrote this event's output radcl\\merged_met.r2c, which holds the "
+         "output of event 1. 365 days from the stop on are marked not_read in daily_balance.csv. The model clock in "
+         "debug/vrenk_debug.txt got to 2018-12-31, hour 24."},
+        {"frames_read", "All 3 hourly frames and 1 daily frame read."},
+        {"days_line_up",
          "Event 2: Not checked: the reading stopped at the start of the event, at the daily input "
-         "radcl/daily_2.r2c."}},
-       {{"days_line_up", "Get both inputs read first (the first line)."}},
+         "radcl\\daily_2.r2c."}},
+       {{"output",
+         "Supply the daily input radcl\\daily_2.r2c (or name the right file in the event file), then run vrenk "
+         "again."},
+        {"days_line_up", "Get both inputs read first (the first line)."}},
+       {kBaseDay},
+       {"output radcl\\merged_met.r2c (not written: the run stopped before)"}},
+      // A later event's input whose header cannot be read: the page says what is wrong in the
+      // r2c library's words, with the file's line, not in vrenk's stop lines.
+      {"bad_header_of_a_later_events_input",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
+         p.write_event(2019, 1, 1,
+                       ":griddedrainfile radcl/merged_2.r2c\n:griddedhourlyprecip radcl/hourly_2.r2c\n"
+                       ":griddeddailyprecip radcl/daily_met.r2c\n",
+                       "event/second.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         p.write_r2c("radcl/hourly_2.r2c", 2, 2, {{"2019/01/01 01:00:00.000", {1, 1, 1, 1}}});
+         replace_in(p, "radcl/hourly_2.r2c", "", ":xCount 2", ":xCount abc");
+       },
+       1,
+       nullptr,
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl/hourly_2.r2c, line 8: "
+         "':xCount' has 'abc', not a whole number. Event 2: vrenk stopped before it wrote this event's output "
+         "radcl/merged_2.r2c. 365 days from the stop on are marked not_read in daily_balance.csv. The model clock in "
+         "debug/vrenk_debug.txt got to 2018-12-31, hour 24."},
+        {"days_line_up",
+         "Event 2: Not checked: the reading stopped at the start of the event, at the hourly input "
+         "radcl/hourly_2.r2c."}},
+       {{"output", "Mend the hourly input radcl/hourly_2.r2c at the place named, then run vrenk again."}},
        {kBaseDay}},
+      // An output cut inside its header (a run killed while it wrote it, a copy cut short):
+      // the file and the line where it ends.
+      {"output_cut_inside_its_header",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         const std::string text = test::read_file(output);
+         test::write_file(output, text.substr(0, text.find(":xCount")));
+       },
+       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {{"output",
+         "The output file radcl/merged_met.r2c ends inside its header, at line 26. 1 day with rain to distribute "
+         "has no or partial output."},
+        {"day_sums", "Not checked: no day of output was read."}},
+       {{"output", "Run vrenk again."}},
+       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
       {"output_with_asterisks",
        [](FixtureProject& p) {
          base_project(p);
@@ -498,7 +559,7 @@ std::vector<Case> cases() {
          "The output cannot be read after frame 1: radcl/merged_met.r2c, line 43: row 1 of frame 2, value 1, "
          "'1.x0', is not a number. 1 day with rain to distribute has no or partial output."},
         {"day_sums", "Not checked: no day of output was read."}},
-       {{"output", "The output was damaged after vrenk wrote it: run vrenk again."}},
+       {{"output", "Run vrenk again to write the output afresh."}},
        {"1,1,2018-01-01,1,3,1,truncated,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
   };
 }

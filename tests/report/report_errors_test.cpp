@@ -94,7 +94,7 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
       {"cut_inside_header",
        ":xCount",
        0,
-       "vrenk_report: event 1: the output file radcl/merged_met.r2c ends inside its header\n"
+       "vrenk_report: event 1: the output file radcl/merged_met.r2c ends inside its header, at line 26\n"
        "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
        "stopped?)\n",
        {"missing:0:", "missing:0:", "missing:0:", "ok:0:0"}},
@@ -103,7 +103,7 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
       {"cut_inside_a_header_line",
        ":yCount",
        7,
-       "vrenk_report: event 1: the output cannot be read after frame 0: radcl/merged_met.r2c, line 28: ':xDelta' "
+       "vrenk_report: event 1: the output's header cannot be read: radcl/merged_met.r2c, line 28: ':xDelta' "
        "has no value\n"
        "vrenk_report: the output is incomplete: 3 days with rain to distribute have no or partial output (the run "
        "stopped?)\n",
@@ -138,22 +138,41 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
   }
 }
 
-// Input that leaves nothing to report (the event file, the first event's input headers)
-// stops the report as it stops vrenk: the reader's own lines, naming the file, and exit
-// status 1; no report is written. A bad frame further on gets a report (see
-// report_checklist).
-TEST(report_bad_input, names_the_file_and_exits_1) {
+// Replaces the first `from` in a file of the project.
+void replace_text(const FixtureProject& project, const char* file, const std::string& from, const std::string& to) {
+  std::string text = test::read_file(project.path() / file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  test::write_file(project.path() / file, text);
+}
+
+// Input that leaves nothing to report (the event file, the pdl file, the first event's
+// input headers) stops the report with exit status 1 and no report written: one line that
+// names the file, its line and what is wrong, in the words of the library that read it
+// (never vrenk's stop lines, which speak of its own code).
+TEST(report_bad_input, names_the_file_its_line_and_the_fault_and_exits_1) {
   struct Case {
     const char* name;
     void (*spoil)(FixtureProject&);
-    std::string first_line;
+    std::string err;
   };
   const std::vector<Case> cases = {
       {"event_file_missing", [](FixtureProject& p) { std::filesystem::remove(p.path() / "event" / "event.evt"); },
-       "vrenk_report: cannot read the event file event/event.evt (event 1); the reader says:"},
+       "vrenk_report: event/event.evt: not found\n"},
       {"hourly_input_missing",
        [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl" / "hourly_met.r2c"); },
-       "vrenk_report: cannot read the hourly input radcl/hourly_met.r2c (event 1); the reader says:"},
+       "vrenk_report: radcl/hourly_met.r2c: no such file (the hourly input of event 1)\n"},
+      {"bad_daily_header",
+       [](FixtureProject& p) { replace_text(p, "radcl/daily_met.r2c", ":xCount 2", ":xCount two"); },
+       "vrenk_report: radcl/daily_met.r2c, line 8: ':xCount' has 'two', not a whole number (the daily input of "
+       "event 1)\n"},
+      {"daily_header_cut_short",
+       [](FixtureProject& p) {
+         const std::string text = test::read_file(p.path() / "radcl" / "daily_met.r2c");
+         test::write_file(p.path() / "radcl" / "daily_met.r2c", text.substr(0, text.find(":endHeader")));
+       },
+       "vrenk_report: radcl/daily_met.r2c ends inside its header, at line 12 (the daily input of event 1)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,15 +183,11 @@ TEST(report_bad_input, names_the_file_and_exits_1) {
     const auto report = test::run_report(project.path(), "--quiet");
     EXPECT_EQ(report.exit_status, 1);
     EXPECT_EQ(report.out, "");
-    const auto lines = test::split_lines(report.err);
-    ASSERT_GE(lines.size(), 2u) << report.err;
-    EXPECT_EQ(lines[0], c.first_line);
+    EXPECT_EQ(report.err, c.err);
     EXPECT_FALSE(std::filesystem::exists(project.path() / "report"));
-    // The lines after the first are the reader's, as vrenk writes them on the same input.
+    // vrenk stops on the same file.
     const auto run = test::run_program(project.path());
     EXPECT_EQ(run.exit_status, 1);
-    for (std::size_t i = 1; i < lines.size(); ++i)
-      EXPECT_NE(run.console.find(lines[i] + "\n"), std::string::npos) << "not in vrenk's console: " << lines[i];
   }
 }
 

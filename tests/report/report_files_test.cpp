@@ -1,6 +1,6 @@
 // A report replaced as a whole or not at all: the pieces of the folder swap, then real
 // reports and overviews killed by the kernel in the middle of writing their files.
-#include "report_files.hpp"
+#include "files/report_files.hpp"
 
 #include <gtest/gtest.h>
 

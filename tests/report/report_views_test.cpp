@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "e2e/fixture_project.hpp"
+#include "page/svg_charts.hpp"
+#include "page/svg_maps.hpp"
 #include "report/report_test_support.hpp"
 #include "support/test_support.hpp"
-#include "svg_charts.hpp"
-#include "svg_maps.hpp"
 
 namespace vrenk::report {
 namespace {
@@ -162,7 +162,7 @@ TEST(report_views, hyetograph_of_a_cell_asked_for) {
 }  // namespace
 }  // namespace vrenk::report
 
-#include "text_format.hpp"
+#include "figures/text_format.hpp"
 
 namespace vrenk::report {
 namespace {

@@ -19,8 +19,8 @@ inline std::string r2c_header(int xcount, int ycount, const std::string& extra =
 }
 
 inline std::string r2c_frame_line(int number, const std::string& date, int hour) {
-  return ":Frame " + std::to_string(number) + " " + std::to_string(number) + " \"" + date + " " +
-         std::to_string(hour) + ":00:00.000\"";
+  return ":Frame " + std::to_string(number) + " " + std::to_string(number) + " \"" + date + " " + std::to_string(hour) +
+         ":00:00.000\"";
 }
 
 /// The value of frame `id` at (row, col): each frame and cell distinct.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_state.hpp"
+#include "common/frame_stamp.hpp"
 
 namespace vrenk::convert {
 

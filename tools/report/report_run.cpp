@@ -11,19 +11,20 @@
 #include <sstream>
 #include <string>
 
-#include "checklist.hpp"
+#include "checks/checklist.hpp"
+#include "checks/season_summary.hpp"
 #include "common/fatal.hpp"
 #include "common/replaced_file.hpp"
-#include "csv_tables.hpp"
-#include "event_walk.hpp"
-#include "html_page.hpp"
-#include "hyetographs.hpp"
+#include "figures/text_format.hpp"
+#include "files/report_files.hpp"
+#include "files/report_sources.hpp"
+#include "page/csv_tables.hpp"
+#include "page/html_page.hpp"
 #include "progress_bar.hpp"
 #include "r2c/r2c.hpp"
-#include "report_files.hpp"
-#include "report_sources.hpp"
-#include "season_summary.hpp"
-#include "text_format.hpp"
+#include "reading/debug_clock.hpp"
+#include "reading/hyetographs.hpp"
+#include "reading/season_walk.hpp"
 
 namespace vrenk::report {
 
@@ -51,33 +52,6 @@ std::string summary_line(const SeasonReport& report, const SeasonSummary& s, con
   return line + " -> " + page.string();
 }
 
-// The model clock's last line in vrenk's debug log ("       Now    2018       1       5       3"):
-// how far vrenk's own run got.
-DebugClock read_debug_clock(const std::string& path) {
-  DebugClock clock;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("       Now", 0) != 0) continue;
-    std::istringstream words(line.substr(10));
-    DebugClock c;
-    if (words >> c.year >> c.month >> c.day >> c.hour) {
-      c.found = true;
-      clock = c;
-    }
-  }
-  return clock;
-}
-
-// What stopped the reading of an input: the file and its role, then the lines vrenk writes
-// on the same input.
-std::string reading_error(const MergeReading& reading, const input_fault& e) {
-  std::string text = std::string("cannot read the ") + reading.role + " " + e.file() + " (event " +
-                     std::to_string(reading.run.id) + "); the reader says:";
-  for (const std::string& line : e.lines()) text += "\n" + line;
-  return text;
-}
-
 }  // namespace
 
 int run_report(const ReportOptions& options) {
@@ -95,23 +69,13 @@ int run_report(const ReportOptions& options) {
     return 1;
   }
 
-  MergeReading reading;
   SeasonReport report;
   report.project = project_name(".");
   if (options.cell_given) report.chosen_cell = CellChoice{options.cell_row, options.cell_col};
   try {
-    walk_events(reading, report, !options.quiet && tools::stderr_is_terminal());
-  } catch (const fatal_stop&) {
-    say(stderr, std::string("cannot read the ") + reading.role +
-                    (reading.file != nullptr ? " " + *reading.file : std::string()) + " (event " +
-                    std::to_string(reading.run.id) + "); the reader says:");
-    std::fputs(lines_of_current_call(reading).c_str(), stderr);
-    return 1;
-  } catch (const input_fault& e) {
-    say(stderr, reading_error(reading, e));
-    return 1;
-  } catch (const r2c::error& e) {
-    say(stderr, std::string("cannot read the ") + reading.role + ": " + e.what());
+    read_season(report, !options.quiet && tools::stderr_is_terminal());
+  } catch (const project_unreadable& e) {
+    say(stderr, e.what());
     return 1;
   } catch (const file_error& e) {
     say(stderr, "the file " + e.path + " cannot be read: " + e.what());
@@ -157,8 +121,13 @@ int run_report(const ReportOptions& options) {
         if (report.stop.stopped && report.stop.event <= e.id) break;
         say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " does not exist");
         break;
+      case OutputFileState::not_written:
+        break;  // the stop is said below
       case OutputFileState::no_header:
-        say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " ends inside its header");
+        say(stderr, "event " + std::to_string(e.id) + ": the output file " + e.merged.fault);
+        break;
+      case OutputFileState::bad_header:
+        say(stderr, "event " + std::to_string(e.id) + ": the output's header cannot be read: " + e.merged.fault);
         break;
       case OutputFileState::truncated:
         say(stderr, "event " + std::to_string(e.id) + ": the output file " + name + " ends inside frame " +
