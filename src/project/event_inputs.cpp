@@ -92,29 +92,12 @@ ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, con
   ScheduledInput input;
   input.role_ = role;
   input.on_notice_ = options.on_notice;
-  InputTally& tally = input.tally_;
-  tally.file = file;
-  const std::string& name = file.name;
+  input.tally_.file = file;
   const std::string path = file.path.string();
+  if (!file_exists(path)) input.fail(fault_of(r2c::error::kind::not_found, file.name), 0);
 
-  if (!file_exists(path)) input.fail(fault_of(r2c::error::kind::not_found, name), 0);
-
-  // The note that the file is open comes before whatever its header says.
-  bool said_open = false;
-  const auto notice = [&](InputNotice n) {
-    n.role = role;
-    n.file = &input.tally_.file;
-    if (input.on_notice_) input.on_notice_(n);
-  };
-  const auto say_open = [&] {
-    if (said_open) return;
-    said_open = true;
-    InputNotice n;
-    n.code = InputNotice::kind::opened;
-    notice(std::move(n));
-  };
   r2c::ReadOptions read;
-  read.name = name;
+  read.name = file.name;
   read.threads = options.threads;
   read.read_ahead_bytes = options.read_ahead_bytes;
   read.read_ahead_min_cells = options.read_ahead_min_cells;
@@ -122,65 +105,77 @@ ScheduledInput ScheduledInput::open(InputRole role, const ProjectFile& file, con
   read.split_scan_bytes = options.split_scan_bytes;
   read.buffered_rows = grid.rows;  // the caller holds buffers of the pdl's grid anyway
   read.buffered_cols = grid.columns;
-  read.warning = [&](std::string_view line) {
-    say_open();
-    InputNotice n;
-    n.code = InputNotice::kind::header_warning;
-    n.text = line;
-    notice(std::move(n));
-  };
+  // The library warns while it reads the header, within `Reader::open` below.
+  read.warning = [&input](std::string_view line) { input.notice(InputNotice::kind::header_warning, line); };
   try {
     r2c::Reader& reader = input.reader_.emplace(r2c::Reader::open(path, read));
-    say_open();
-    // An empty file holds nothing to the library; to the program it ends where its header
-    // should begin.
-    std::error_code size_error;
-    if (std::filesystem::file_size(path, size_error) == 0 && !size_error) {
-      r2c::error::Fields fields;
-      fields.code = r2c::error::kind::header_ends;
-      fields.file = name;
-      fields.line_number = 1;
-      throw r2c::error(std::move(fields));
-    }
-    const r2c::Header& header = reader.header();
-    tally.grid = compare_grids(header, grid.definition);
-    tally.grid_differs = tally.grid.any();
-    if (tally.grid_differs) {
-      InputNotice n;
-      n.code = InputNotice::kind::grid_differs;
-      n.grid = tally.grid;
-      notice(std::move(n));
-    }
-
-    // The frame numbered 1 fixes the time reference of every input.
-    tally.frames_in_file = reader.frame_count();
-    if (const auto one = reader.numbered_one())
-      reference = {julian_day(one->stamp.year, one->stamp.month, one->stamp.day), one->stamp.hour};
-    input.reference_ = reference;
-
-    // Without frame lines the first frame's stamp is all zeros.
-    const auto first = reader.upcoming();
-    tally.waiting_stamp = first ? first->stamp : FrameStamp{};
-    tally.first_frame_hour = hour_number(tally.waiting_stamp, reference);
-    if (tally.first_frame_hour != 1) {
-      InputNotice n;
-      n.code = InputNotice::kind::first_frame_off;
-      n.hour = tally.first_frame_hour;
-      notice(std::move(n));
-    }
-    tally.due_hour = 1;  // the first frame of a file is always due at hour 1
-
-    // Each file's frames are read with its own grid.
-    tally.cols = header.cols();
-    tally.rows = header.rows();
+    input.say_open();
+    input.check_header(path, grid);
+    input.number_frames(reference);
     reader.prepare();
-    tally.open = true;
+    input.tally_.open = true;
   } catch (const r2c::error& e) {
-    if (e.code() != r2c::error::kind::not_found && e.code() != r2c::error::kind::cannot_open) say_open();
+    // A file that could be opened is named as open before its fault.
+    if (e.code() != r2c::error::kind::not_found && e.code() != r2c::error::kind::cannot_open) input.say_open();
     input.reader_.reset();
     input.fail(e, 0);
   }
   return input;
+}
+
+void ScheduledInput::notice(InputNotice::kind code, std::string_view text) {
+  // The note that the file is open comes before whatever its header says.
+  if (code != InputNotice::kind::opened) say_open();
+  if (!on_notice_) return;
+  InputNotice n;
+  n.code = code;
+  n.role = role_;
+  n.file = &tally_.file;
+  n.text = text;
+  n.grid = tally_.grid;
+  n.hour = tally_.first_frame_hour;
+  on_notice_(n);
+}
+
+void ScheduledInput::say_open() {
+  if (said_open_) return;
+  said_open_ = true;
+  notice(InputNotice::kind::opened);
+}
+
+void ScheduledInput::check_header(const std::string& path, const Grid& grid) {
+  // An empty file holds nothing to the library; to vrenk it ends where its header should
+  // begin.
+  std::error_code size_error;
+  if (std::filesystem::file_size(path, size_error) == 0 && !size_error) {
+    r2c::error::Fields fields;
+    fields.code = r2c::error::kind::header_ends;
+    fields.file = tally_.file.name;
+    fields.line_number = 1;
+    throw r2c::error(std::move(fields));
+  }
+  const r2c::Header& header = reader_->header();
+  tally_.grid = compare_grids(header, grid.definition);
+  tally_.grid_differs = tally_.grid.any();
+  if (tally_.grid_differs) notice(InputNotice::kind::grid_differs);
+  // Each file's frames are read with its own grid.
+  tally_.cols = header.cols();
+  tally_.rows = header.rows();
+}
+
+void ScheduledInput::number_frames(HourReference& reference) {
+  // The frame numbered 1 fixes the time reference of every input.
+  r2c::Reader& reader = *reader_;
+  tally_.frames_in_file = reader.frame_count();
+  if (const auto one = reader.numbered_one())
+    reference = {julian_day(one->stamp.year, one->stamp.month, one->stamp.day), one->stamp.hour};
+  reference_ = reference;
+  // Without frame lines the first frame's stamp is all zeros.
+  const auto first = reader.upcoming();
+  tally_.waiting_stamp = first ? first->stamp : FrameStamp{};
+  tally_.first_frame_hour = hour_number(tally_.waiting_stamp, reference);
+  if (tally_.first_frame_hour != 1) notice(InputNotice::kind::first_frame_off);
+  tally_.due_hour = 1;  // the first frame of a file is always due at hour 1
 }
 
 void ScheduledInput::fail(const r2c::error& fault, std::int64_t due_hour) {
@@ -208,13 +203,7 @@ std::optional<r2c::Frame> ScheduledInput::due(std::int32_t hour) {
   if (read) note_read(tally_, read->stamp);
   if (!next) {
     tally_.open = false;
-    if (on_notice_) {
-      InputNotice n;
-      n.code = InputNotice::kind::ended;
-      n.role = role_;
-      n.file = &tally_.file;
-      on_notice_(n);
-    }
+    notice(InputNotice::kind::ended);
     return read;
   }
   tally_.waiting_stamp = next->stamp;
@@ -234,23 +223,15 @@ EventInputs EventInputs::open(const ProjectFile& hourly, const ProjectFile& dail
   const std::size_t frame_bytes = static_cast<std::size_t>(std::max(grid.rows, 0)) *
                                   static_cast<std::size_t>(std::max(grid.columns, 0)) * sizeof(float);
   const std::size_t input_room = LineReader::block_size + frame_bytes + 2 * page;
-  const auto header_read = [&](const ScheduledInput& input, InputRole role) {
-    if (!options.on_notice) return;
-    InputNotice n;
-    n.code = InputNotice::kind::header_read;
-    n.role = role;
-    n.file = &input.tally().file;
-    options.on_notice(n);
-  };
 
   options.read_ahead_bytes = options.hourly_read_ahead_bytes;
   ScheduledInput first =
       open_with_room(InputRole::hourly, hourly, grid, reference, options, input_room, input_room + options.room_after);
-  header_read(first, InputRole::hourly);
+  first.notice(InputNotice::kind::header_read);
   options.read_ahead_bytes = options.daily_read_ahead_bytes;
   ScheduledInput second =
       open_with_room(InputRole::daily, daily, grid, reference, options, input_room, options.room_after);
-  header_read(second, InputRole::daily);
+  second.notice(InputNotice::kind::header_read);
   // The hourly input numbers its frames on the reference the daily input's header left.
   first.reference_ = reference;
   return EventInputs(std::move(first), std::move(second));

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/frame_stamp.hpp"
 #include "common/zeroed_floats.hpp"
@@ -154,6 +155,10 @@ class ScheduledInput {
  private:
   friend class EventInputs;
   ScheduledInput() = default;
+  void notice(InputNotice::kind code, std::string_view text = {});
+  void say_open();
+  void check_header(const std::string& path, const Grid& grid);
+  void number_frames(HourReference& reference);
   [[noreturn]] void fail(const r2c::error& fault, std::int64_t due_hour);
 
   InputRole role_ = InputRole::hourly;
@@ -161,6 +166,7 @@ class ScheduledInput {
   InputTally tally_;
   HourReference reference_;  // as it stood when the event's inputs were open
   std::function<void(const InputNotice&)> on_notice_;
+  bool said_open_ = false;
 };
 
 /// The two inputs of an event.

@@ -44,111 +44,105 @@ const EventInfo* earlier_event_writing(const SeasonReport& report, const EventIn
   return found;
 }
 
+// The output line as it is made: the line, what to do, and whether a day without its
+// output has been explained by a sentence before the count of such days.
+struct OutputLine {
+  CheckLine line{"output", "The output is complete", CheckState::green, {}, {}};
+  std::string todo;
+  bool explained_missing = false;
+
+  void red(const std::string& figure, const std::string& what_to_do, bool explains_missing = true) {
+    worsen(line, CheckState::red);
+    add(line.figure, figure);
+    add_once(todo, what_to_do);
+    explained_missing = explained_missing || explains_missing;
+  }
+};
+
+// Where the reading stopped, as vrenk's run did.
+void say_stop(OutputLine& out, const SeasonReport& report) {
+  const ReadingStop& stop = report.stop;
+  if (!stop.stopped) return;
+  out.red("The inputs cannot be read past event " + std::to_string(stop.event) +
+              (stop.hour > 0 ? ", " + model_hour_text(report, stop.event, stop.hour) : ", its start") +
+              ", where vrenk stops too: " + stop.what + ".",
+          stop.missing ? "Supply the " + stop.role + " " + stop.file +
+                             " (or name the right file in the event file), then run vrenk again."
+                       : "Mend the " + stop.role + " " + stop.file + " at the place named, then run vrenk again.");
+}
+
+// What became of one event's output file.
+void say_event_output(OutputLine& out, const SeasonReport& report, const EventInfo& e) {
+  const OutputRecord& m = e.merged;
+  const ReadingStop& stop = report.stop;
+  const std::string at = event_prefix(report, e);
+  if (m.partial) {
+    out.red(at + (stop.stopped ? "" : "The run stopped: ") + output_frames_text(m) + ".",
+            stop.stopped ? "" : "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...).");
+    if (file_exists(m.name))
+      add(out.line.figure, m.name + " beside it is the output of an earlier run, not of this one.");
+    return;
+  }
+  switch (m.state) {
+    case OutputFileState::absent:
+      if (stop.stopped && stop.event <= e.id) break;
+      out.red(at + "The output file " + m.name + " does not exist.", "Run vrenk in the project directory.");
+      break;
+    case OutputFileState::not_written: {
+      // vrenk opens an event's output after its inputs: the stop came first.
+      std::string text = at + "vrenk stopped before it wrote this event's output " + m.name;
+      if (const EventInfo* earlier = earlier_event_writing(report, e))
+        text += ", which holds the output of event " + std::to_string(earlier->id) + ".";
+      else if (file_exists(m.name))
+        text += "; the file of that name is the output of an earlier run, not of this one.";
+      else
+        text += ".";
+      add(out.line.figure, text);
+      break;
+    }
+    case OutputFileState::no_header:
+      out.red(at + "The output file " + m.fault + ".", "Run vrenk again.");
+      break;
+    case OutputFileState::bad_header:
+      out.red(at + "The output's header cannot be read: " + m.fault + ".",
+              "Run vrenk again to write the output afresh.");
+      break;
+    case OutputFileState::truncated:
+      out.red(at + "The output file " + m.read_name + " ends inside frame " + std::to_string(m.frames_read + 1) +
+                  ": the run was cut off while writing.",
+              "Run vrenk again.");
+      break;
+    case OutputFileState::unreadable:
+      out.red(at + "The output cannot be read after frame " + std::to_string(m.frames_read) + ": " + m.fault + ".",
+              "Run vrenk again to write the output afresh.");
+      break;
+    case OutputFileState::reading:
+      break;
+  }
+  if (!m.older_than.empty())
+    out.red(at + "The output " + m.read_name + " is older than its input " + m.older_than +
+                ": it was not made from the inputs as they are now.",
+            "Run vrenk again.", false);
+}
+
 }  // namespace
 
 CheckLine output_check(const SeasonReport& report, const SeasonSummary& s) {
-  CheckLine line{"output", "The output is complete", CheckState::green, {}, {}};
-  std::string todo;
+  OutputLine out;
   const ReadingStop& stop = report.stop;
-  bool explained_missing = false;
-  if (stop.stopped) {
-    worsen(line, CheckState::red);
-    add(line.figure, "The inputs cannot be read past event " + std::to_string(stop.event) +
-                         (stop.hour > 0 ? ", " + model_hour_text(report, stop.event, stop.hour) : ", its start") +
-                         ", where vrenk stops too: " + stop.what + ".");
-    add_once(todo, stop.missing
-                       ? "Supply the " + stop.role + " " + stop.file +
-                             " (or name the right file in the event file), then run vrenk again."
-                       : "Mend the " + stop.role + " " + stop.file + " at the place named, then run vrenk again.");
-    explained_missing = true;
-  }
-  for (const EventInfo& e : report.events) {
-    const OutputRecord& m = e.merged;
-    const std::string at = event_prefix(report, e);
-    if (m.partial) {
-      worsen(line, CheckState::red);
-      if (!stop.stopped) {
-        add(line.figure, at + "The run stopped: " + output_frames_text(m) + ".");
-        add_once(todo, "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...).");
-      } else {
-        add(line.figure, at + output_frames_text(m) + ".");
-      }
-      if (file_exists(m.name))
-        add(line.figure, m.name + " beside it is the output of an earlier run, not of this one.");
-      explained_missing = true;
-      continue;
-    }
-    switch (m.state) {
-      case OutputFileState::absent:
-        if (stop.stopped && stop.event <= e.id) break;
-        worsen(line, CheckState::red);
-        add(line.figure, at + "The output file " + m.name + " does not exist.");
-        add_once(todo, "Run vrenk in the project directory.");
-        explained_missing = true;
-        break;
-      case OutputFileState::not_written: {
-        // vrenk opens an event's output after its inputs: the stop came first.
-        const EventInfo* earlier = earlier_event_writing(report, e);
-        if (earlier != nullptr)
-          add(line.figure, at + "vrenk stopped before it wrote this event's output " + m.name +
-                               ", which holds the output of event " + std::to_string(earlier->id) + ".");
-        else if (file_exists(m.name))
-          add(line.figure, at + "vrenk stopped before it wrote this event's output " + m.name +
-                               "; the file of that name is the output of an earlier run, not of this one.");
-        else
-          add(line.figure, at + "vrenk stopped before it wrote this event's output " + m.name + ".");
-        break;
-      }
-      case OutputFileState::no_header:
-        worsen(line, CheckState::red);
-        add(line.figure, at + "The output file " + m.fault + ".");
-        add_once(todo, "Run vrenk again.");
-        explained_missing = true;
-        break;
-      case OutputFileState::bad_header:
-        worsen(line, CheckState::red);
-        add(line.figure, at + "The output's header cannot be read: " + m.fault + ".");
-        add_once(todo, "Run vrenk again to write the output afresh.");
-        explained_missing = true;
-        break;
-      case OutputFileState::truncated:
-        worsen(line, CheckState::red);
-        add(line.figure, at + "The output file " + m.read_name + " ends inside frame " +
-                             std::to_string(m.frames_read + 1) + ": the run was cut off while writing.");
-        add_once(todo, "Run vrenk again.");
-        explained_missing = true;
-        break;
-      case OutputFileState::unreadable:
-        worsen(line, CheckState::red);
-        add(line.figure,
-            at + "The output cannot be read after frame " + std::to_string(m.frames_read) + ": " + m.fault + ".");
-        add_once(todo, "Run vrenk again to write the output afresh.");
-        explained_missing = true;
-        break;
-      case OutputFileState::reading:
-        break;
-    }
-    if (!m.older_than.empty()) {
-      worsen(line, CheckState::red);
-      add(line.figure, at + "The output " + m.read_name + " is older than its input " + m.older_than +
-                           ": it was not made from the inputs as they are now.");
-      add_once(todo, "Run vrenk again.");
-    }
-  }
-  if (s.unplaced_output_frames > 0) {
-    worsen(line, CheckState::red);
-    add(line.figure, count_of(s.unplaced_output_frames, "output frame") +
-                         " carry no stamp of an hourly frame read in the run: the output does not come from these "
-                         "inputs.");
-    add_once(todo, "Run vrenk again on these inputs.");
-  }
+  say_stop(out, report);
+  for (const EventInfo& e : report.events) say_event_output(out, report, e);
+  if (s.unplaced_output_frames > 0)
+    out.red(count_of(s.unplaced_output_frames, "output frame") +
+                " carry no stamp of an hourly frame read in the run: the output does not come from these inputs.",
+            "Run vrenk again on these inputs.", false);
   if (s.days_missing + s.days_truncated > 0) {
-    worsen(line, CheckState::red);
-    add(line.figure, count_of(static_cast<std::int64_t>(s.days_missing + s.days_truncated), "day") +
-                         " with rain to distribute " + (s.days_missing + s.days_truncated == 1 ? "has" : "have") +
-                         " no or partial output.");
-    if (!explained_missing) add_once(todo, "Run vrenk again.");
+    const std::size_t days = s.days_missing + s.days_truncated;
+    out.red(count_of(static_cast<std::int64_t>(days), "day") + " with rain to distribute " +
+                (days == 1 ? "has" : "have") + " no or partial output.",
+            out.explained_missing ? "" : "Run vrenk again.");
   }
+  CheckLine& line = out.line;
   if (s.days_not_read > 0)
     add(line.figure, count_of(static_cast<std::int64_t>(s.days_not_read), "day") +
                          " from the stop on are marked not_read in daily_balance.csv.");
@@ -164,7 +158,7 @@ CheckLine output_check(const SeasonReport& report, const SeasonSummary& s) {
     for (const EventInfo& e : report.events) frames += e.merged.frames_read;
     line.figure = count_of(frames, "output frame") + " read; every day with rain to distribute has its frames.";
   }
-  line.what_to_do = todo;
+  line.what_to_do = out.todo;
   return line;
 }
 
