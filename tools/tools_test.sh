@@ -228,6 +228,81 @@ run_check "$c"
 [[ $status == 1 && $out == *"event event/second.evt"*"day 1 row 1 column 1: expected 8.000 got 9.000"* ]] ||
   fail "a wrong output of the second event not caught: $out"
 
+# An output filled by vrenk --fill-dry names the method in its header; then a dry
+# cell-day with a daily value above 0 must add up to that value on a day with an hourly
+# frame. A row of five cells. Day 1 (hourly frames at hours 1 and 2): cell 1 wet (1, 1;
+# daily 4), cell 2 dry with daily 6 (filled: 3, 3), cell 3 dry with daily 0, cell 4 dry
+# with a missing code (-999) as daily value, cell 5 with hourly values that cancel out
+# (-1, 1; daily 5: not dry, so not filled, and held to nothing). Day 2: no hourly frame,
+# daily 7 in cell 2: nothing to fill. Day 3: one hourly frame of zeros, daily 2 in cell 2:
+# all of it at hour 1.
+f=$work/filled
+mkdir -p "$f/event" "$f/radcl"
+cp "$t/event/event.evt" "$f/event/"
+cp -r "$t/basin" "$f/"
+fhdr=$':FileType r2c  ASCII  EnSim 1.0\n:xCount 5\n:yCount 1\n:endHeader'
+{
+  printf '%s\n' "$fhdr"
+  printf ':Frame 1 1 "2018/01/01 01:00:00.000"\n 1.000 0.000 0.000 0.000 -1.000\n:EndFrame\n'
+  printf ':Frame 2 2 "2018/01/01 02:00:00.000"\n 1.000 0.000 0.000 0.000 1.000\n:EndFrame\n'
+  printf ':Frame 3 3 "2018/01/03 01:00:00.000"\n 0.000 0.000 0.000 0.000 0.000\n:EndFrame\n'
+} >"$f/radcl/hourly.r2c"
+{
+  printf '%s\n' "$fhdr"
+  printf ':Frame 1 1 "2018/01/01 01:00:00.000"\n 4.00 6.00 0.00 -999.00 5.00\n:EndFrame\n'
+  printf ':Frame 2 2 "2018/01/02 01:00:00.000"\n 0.00 7.00 0.00 0.00 0.00\n:EndFrame\n'
+  printf ':Frame 3 3 "2018/01/03 01:00:00.000"\n 0.00 2.00 0.00 0.00 0.00\n:EndFrame\n'
+} >"$f/radcl/daily.r2c"
+# Writes the output with the header lines $1 (none when empty), then frames given as
+# pairs: DAY:HOUR of the stamp (January 2018), the row's values.
+write_filled() {
+  {
+    printf ':FileType r2c  ASCII  EnSim 1.0\n:xCount 5\n:yCount 1\n:UnitConversion 1.000000\n'
+    [[ -n $1 ]] && printf '%s\n' "$1"
+    printf ':endHeader\n'
+  } >"$f/radcl/out.r2c"
+  shift
+  local k=0
+  while (($# >= 2)); do
+    k=$((k + 1))
+    printf ':Frame %d %d "2018/1/%d %2d:00:00.000"\n %s\n:EndFrame\n' "$k" "$k" "${1%:*}" "${1#*:}" "$2" \
+      >>"$f/radcl/out.r2c"
+    shift 2
+  done
+}
+good='2.00 3.00 0.00 0.00 0.00'   # day 1, hours 1 and 2
+good3='0.00 2.00 0.00 0.00 0.00'  # day 3, hour 1
+# Header line | the values of day 1 at hour 1 | at hour 2 | the frames after them, as
+# DAY:HOUR=VALUES with _ between the values | exit status | what the checker says. An empty
+# field of values: the correct merge and fill.
+while IFS='|' read -r line h1 h2 rest want said; do
+  frames=(1:1 "${h1:-$good}" 1:2 "${h2:-$good}")
+  for pair in ${rest:-3:1=${good3// /_}}; do frames+=("${pair%%=*}" "${pair#*=}"); done
+  write_filled "$line" "${frames[@]//_/ }"
+  run_check "$f"
+  [[ $status == "$want" && $out == *"$said"* ]] ||
+    fail "filled output (header '$line', frames ${frames[*]}): wanted status $want and '$said': $out"
+done <<'EOF'
+:FillDry            uniform||||0|cell-days checked: 1 with hourly rain, 13 dry (2 of them checked as filled)
+:FillDry            neighbours:1.5||||0|filled with --fill-dry=neighbours:1.5 (:FillDry)
+:filldry neighbours||||0|mismatches: 0 (0 with hourly rain, 0 filled dry cell-days, 0 dry
+||||1|day 1 row 1 column 2: expected 0.000 got 6.000 (hourly sum 0.000, 2 output frames)
+:FillDry            none||||1|cell-days checked: 1 with hourly rain, 13 dry
+:FillDry            uniform||2.00 3.50 0.00 0.00 0.00||1|day 1 row 1 column 2: expected 6.000 got 6.500 (filled dry cell-day, 2 output frames)
+:FillDry            uniform|2.00 0.00 0.00 0.00 0.00|2.00 0.00 0.00 0.00 0.00||1|mismatches: 1 (0 with hourly rain, 1 filled dry cell-days, 0 dry cell-days with output rain)
+:FillDry            uniform|2.00 3.00 0.00 0.50 0.00|||1|day 1 row 1 column 4: expected 0.000 got 0.500 (hourly sum 0.000, 2 output frames)
+:FillDry            uniform|2.00 3.00 0.50 0.00 0.00|||1|day 1 row 1 column 3: expected 0.000 got 0.500 (hourly sum 0.000, 2 output frames)
+:FillDry            uniform|||2:1=0.00_7.00_0.00_0.00_0.00 3:1=0.00_2.00_0.00_0.00_0.00|1|day 2 row 1 column 2: expected 0.000 got 7.000 (hourly sum 0.000, 1 output frames)
+:FillDry            uniform|||3:1=0.00_1.00_0.00_0.00_0.00|1|day 3 row 1 column 2: expected 2.000 got 1.000 (filled dry cell-day, 1 output frames)
+:FillDry            smooth||||2|out.r2c: :FillDry 'smooth' names no method of vrenk --fill-dry (expected none, uniform, neighbours or neighbours:R)
+:FillDry            neighbours:x||||2|:FillDry 'neighbours:x' names no method
+EOF
+# Two :FillDry lines say two things of one file.
+write_filled $':FillDry uniform\n:FillDry uniform' 1:1 "$good" 1:2 "$good" 3:1 "$good3"
+run_check "$f"
+[[ $status == 2 && $out == *"out.r2c: more than one :FillDry line in the header"* ]] ||
+  fail "two :FillDry lines not refused: $out"
+
 # CRLF lines and a row continued on the next line are read; '******' is refused.
 w=$work/wide
 mkdir -p "$w/event" "$w/radcl"

@@ -11,6 +11,14 @@
 // value wherever the day's hourly values add up to more than 0, and to 0 where
 // every hourly value of the day is 0.
 //
+// An output made with `vrenk --fill-dry=METHOD` names the method in its header
+// (":FillDry  uniform", ":FillDry  neighbours:3"). There a dry cell-day (every
+// hourly value of the day 0) whose daily value is above 0 must add up to the
+// daily value too, on a day with at least one hourly frame: its amount was
+// spread over the hours that have one. On a day without any hourly frame it must
+// add up to 0 as before, and so must a dry cell-day whose daily value is 0 or
+// below. Which timing the fill took is not checked, only that the amount is kept.
+//
 // Frames are placed on the model's hour scale by their time stamps:
 // n = 24 (J - J0) + (h - h0) + 1, with J the Julian day number of the stamp's
 // date, h its hour, and J0, h0 those of the daily file's first frame; model
@@ -110,6 +118,7 @@ class R2cStream {
   int nx() const { return nx_; }
   int ny() const { return ny_; }
   const std::string& path() const { return reader_->name(); }
+  const vrenk::r2c::Header& header() const { return reader_->header(); }
   const std::string& role() const { return role_; }
   i64 frames_read() const { return reader_->frames_read(); }
 
@@ -162,11 +171,50 @@ std::vector<Event> read_events(const std::string& project) {
   return events;
 }
 
+// The method of `vrenk --fill-dry` that an output's header names, or none when it names
+// no fill (no ":FillDry" line, or the method "none"). A method the checker does not know
+// stops the check: it may promise something else of a dry cell-day.
+std::optional<std::string> fill_method(const vrenk::r2c::Header& header, const std::string& path) {
+  const auto is_fill_dry = [](std::string_view name) {
+    constexpr std::string_view keyword = ":filldry";  // header keywords are read in any case
+    return name.size() == keyword.size() && std::equal(name.begin(), name.end(), keyword.begin(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+  };
+  // "neighbours:R", R in digits with at most one decimal point.
+  const auto is_neighbours_r = [](std::string_view v) {
+    constexpr std::string_view prefix = "neighbours:";
+    if (v.substr(0, prefix.size()) != prefix) return false;
+    v.remove_prefix(prefix.size());
+    const std::size_t point = v.find('.');
+    const std::string_view whole = v.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? "1" : v.substr(point + 1);
+    const auto digits = [](std::string_view d) {
+      return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && digits(decimals);
+  };
+  std::optional<std::string> method;
+  for (const vrenk::r2c::Keyword& keyword : header.keywords) {
+    if (!is_fill_dry(keyword.name)) continue;
+    if (method) fail(path + ": more than one :FillDry line in the header");
+    const std::string& v = keyword.value;
+    if (v != "none" && v != "uniform" && v != "neighbours" && !is_neighbours_r(v)) {
+      fail(path + ": " + keyword.name + " '" + v +
+           "' names no method of vrenk --fill-dry (expected none, uniform, neighbours or neighbours:R)");
+    }
+    method = v;
+  }
+  if (method == "none") return std::nullopt;
+  return method;
+}
+
 struct Mismatch {
   i64 day;
   int row, col;
   double expected, got, hourly_sum;
   int frames;
+  bool filled;  // a dry cell-day held to its daily value, as the fill made it
 };
 
 struct Options {
@@ -180,7 +228,9 @@ const char* const usage =
     "       vrenk_checkmerge --help | --version\n"
     "Checks that the merged output of a vrenk run in DIR adds up, cell by cell and\n"
     "day by day, to the daily input wherever the hourly input has rain, for every\n"
-    "event of the run. Exit status 0 all match, 1 mismatches, 2 unreadable input.\n"
+    "event of the run. An output filled by vrenk --fill-dry (named by its header)\n"
+    "must also add up to the daily value where the hourly input is dry. Exit\n"
+    "status 0 all match, 1 mismatches, 2 unreadable input.\n"
     "  --stamp-offset H  hours by which an output frame's stamp follows the hour it\n"
     "                    belongs to (default 0: the stamp of the hourly frame it\n"
     "                    was made from)\n"
@@ -200,6 +250,7 @@ bool check_event(const Event& ev, const Options& opt) {
   }
   if (!daily.pending()) fail(daily.path() + ": no frames");
 
+  const std::optional<std::string> fill = fill_method(output.header(), output.path());
   const int nx = hourly.nx();
   const auto cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(hourly.ny());
   const i64 j0 = julian(daily.stamp().year, daily.stamp().month, daily.stamp().day);
@@ -221,7 +272,7 @@ bool check_event(const Event& ev, const Options& opt) {
   std::vector<float> hsum(cells), dval(cells);
   std::vector<double> osum(cells);
   std::vector<unsigned char> hany(cells);
-  i64 wet_checked = 0, dry_checked = 0, wet_bad = 0, dry_bad = 0;
+  i64 wet_checked = 0, dry_checked = 0, filled_checked = 0, wet_bad = 0, dry_bad = 0, filled_bad = 0;
   i64 stray_output = 0, inputs_outside = 0, days_checked = 0, out_of_order = 0;
   i64 out_prev_hour = std::numeric_limits<i64>::min();
   double worst = 0.0;
@@ -286,12 +337,17 @@ bool check_event(const Event& ev, const Options& opt) {
     const double rounding = 0.005 * oframes;
     for (std::size_t c = 0; c < cells; ++c) {
       double expected;
+      bool filled = false;
       if (hsum[c] > 0.0f) {
         expected = static_cast<double>(dval[c]);
         ++wet_checked;
       } else if (hany[c] == 0) {
-        expected = 0.0;
+        // Filled: spread over the day's hours that have an hourly frame, which is why a
+        // day without one keeps nothing.
+        filled = fill && dval[c] > 0.0f && hframes > 0;
+        expected = filled ? static_cast<double>(dval[c]) : 0.0;
         ++dry_checked;
+        filled_checked += filled ? 1 : 0;
       } else {
         continue;  // hourly values that cancel out: nothing to hold the output to
       }
@@ -302,13 +358,14 @@ bool check_event(const Event& ev, const Options& opt) {
                        expected,
                        osum[c],
                        static_cast<double>(hsum[c]),
-                       oframes};
+                       oframes,
+                       filled};
       if (diff > worst) {
         worst = diff;
         worst_at = m;
       }
       if (diff > rounding + 1e-3 * std::max(1.0, std::fabs(expected))) {
-        (hsum[c] > 0.0f ? wet_bad : dry_bad) += 1;
+        (hsum[c] > 0.0f ? wet_bad : filled ? filled_bad : dry_bad) += 1;
         if (shown.size() < static_cast<std::size_t>(opt.show)) shown.push_back(m);
       }
     }
@@ -321,16 +378,30 @@ bool check_event(const Event& ev, const Options& opt) {
     std::printf("  %-6s %s: %d x %d, %lld frames\n", s->role().c_str(), s->path().c_str(), s->nx(), s->ny(),
                 static_cast<long long>(s->frames_read()));
   }
+  if (fill) {
+    std::printf("  filled with --fill-dry=%s (:FillDry): a dry cell-day with a daily value above 0 must add up to it\n",
+                fill->c_str());
+  }
   if (inputs_outside > 0) {
     std::printf("  %lld input frames fall on days the model does not complete (not checked)\n",
                 static_cast<long long>(inputs_outside));
   }
   std::printf("  days with frames checked: %lld\n", static_cast<long long>(days_checked));
-  std::printf("  cell-days checked: %lld with hourly rain, %lld dry\n", static_cast<long long>(wet_checked),
-              static_cast<long long>(dry_checked));
-  std::printf("  mismatches: %lld (%lld with hourly rain, %lld dry cell-days with output rain)\n",
-              static_cast<long long>(wet_bad + dry_bad), static_cast<long long>(wet_bad),
-              static_cast<long long>(dry_bad));
+  if (fill) {
+    std::printf("  cell-days checked: %lld with hourly rain, %lld dry (%lld of them checked as filled)\n",
+                static_cast<long long>(wet_checked), static_cast<long long>(dry_checked),
+                static_cast<long long>(filled_checked));
+    std::printf(
+        "  mismatches: %lld (%lld with hourly rain, %lld filled dry cell-days, %lld dry cell-days with output rain)\n",
+        static_cast<long long>(wet_bad + filled_bad + dry_bad), static_cast<long long>(wet_bad),
+        static_cast<long long>(filled_bad), static_cast<long long>(dry_bad));
+  } else {
+    std::printf("  cell-days checked: %lld with hourly rain, %lld dry\n", static_cast<long long>(wet_checked),
+                static_cast<long long>(dry_checked));
+    std::printf("  mismatches: %lld (%lld with hourly rain, %lld dry cell-days with output rain)\n",
+                static_cast<long long>(wet_bad + dry_bad), static_cast<long long>(wet_bad),
+                static_cast<long long>(dry_bad));
+  }
   if (worst > 0.0) {
     std::printf("  worst difference: %.4f at day %lld row %d column %d\n", worst, static_cast<long long>(worst_at.day),
                 worst_at.row, worst_at.col);
@@ -338,8 +409,13 @@ bool check_event(const Event& ev, const Options& opt) {
     std::printf("  worst difference: 0\n");
   }
   for (const Mismatch& m : shown) {
-    std::printf("    day %lld row %d column %d: expected %.3f got %.3f (hourly sum %.3f, %d output frames)\n",
-                static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum, m.frames);
+    if (m.filled) {
+      std::printf("    day %lld row %d column %d: expected %.3f got %.3f (filled dry cell-day, %d output frames)\n",
+                  static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.frames);
+    } else {
+      std::printf("    day %lld row %d column %d: expected %.3f got %.3f (hourly sum %.3f, %d output frames)\n",
+                  static_cast<long long>(m.day), m.row, m.col, m.expected, m.got, m.hourly_sum, m.frames);
+    }
   }
   if (out_of_order > 0) {
     std::printf("  %lld output frames out of order\n", static_cast<long long>(out_of_order));
@@ -349,7 +425,7 @@ bool check_event(const Event& ev, const Options& opt) {
     std::printf("  %lld output frames fall on days the model does not complete\n",
                 static_cast<long long>(stray_output));
   }
-  return wet_bad == 0 && dry_bad == 0 && stray_output == 0 && out_of_order == 0;
+  return wet_bad == 0 && filled_bad == 0 && dry_bad == 0 && stray_output == 0 && out_of_order == 0;
 }
 
 // The options, or the exit status when there is nothing to check (help, version, bad

@@ -1,13 +1,15 @@
 // Whole runs with --fill-dry: dry cell-days filled on fixtures whose values are worked out
 // by hand (outputs compared with golden files), the command line refused before anything is
 // written, and a generated project whose filled output keeps every day's daily amount, as
-// an independent reading of the files finds.
+// an independent reading of the files finds and as vrenk_checkmerge finds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+
+#include <sys/wait.h>
 
 #include "e2e/fixture_project.hpp"
 
@@ -196,6 +198,144 @@ TEST(fill_dry, a_filled_output_keeps_every_days_daily_amount_cell_by_cell) {
   EXPECT_NE(result.console.find(": " + std::to_string(dry) + " cell-days, "), std::string::npos) << result.console;
   EXPECT_NE(test::read_file(project / "radcl/merged_met.r2c").find("\n:FillDry            neighbours:3\n"),
             std::string::npos);
+}
+
+// The checker's exit status and what it printed, run on `project`.
+test::ProgramResult run_checker(const std::filesystem::path& project) {
+  const std::string report = (project / "check.txt").string();
+  const std::string command = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_checkmerge' --project '" +
+                              project.string() + "' > '" + report + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_file(report)};
+}
+
+// Adds `delta` to value `index` of output frame `frame` (from 0) in the text of an r2c
+// file, whose rows may be wrapped over several lines; the value is written back with two
+// decimals and the line's values single-spaced.
+std::string with_value_changed(const std::string& text, std::size_t frame, std::size_t index, double delta) {
+  std::istringstream in(text);
+  std::string out, line;
+  std::size_t frames = 0, seen = 0;
+  bool in_frame = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(":Frame", 0) == 0) {
+      in_frame = frames++ == frame;
+      seen = 0;
+    } else if (line.rfind(":EndFrame", 0) == 0) {
+      in_frame = false;
+    } else if (in_frame) {
+      std::istringstream row(line);
+      std::vector<std::string> tokens;
+      for (std::string token; row >> token;) tokens.push_back(token);
+      if (index >= seen && index < seen + tokens.size()) {
+        char changed[32];
+        std::snprintf(changed, sizeof changed, "%.2f", std::stod(tokens[index - seen]) + delta);
+        tokens[index - seen] = changed;
+        line.clear();
+        for (const std::string& token : tokens) line += " " + token;
+      }
+      seen += tokens.size();
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The checker holds a filled output to the daily values. On a generated project whose
+// hourly rain is lost in a wedge, a disc and an outage, the output of each method passes;
+// the checker counts as filled exactly the cell-days this test finds dry with a daily value
+// above 0, and the output without a fill has 0 in all of them. One output value changed
+// in the wettest of those cell-days fails, named by its day, row and column.
+TEST(fill_dry, the_checker_holds_a_filled_output_to_the_daily_values) {
+  test::TempDir dir;
+  const std::filesystem::path project = dir / "project";
+  const int cols = 17, rows = 11, days = 20;
+  const std::string generate = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject' --out '" +
+                               project.string() + "' --nx " + std::to_string(cols) + " --ny " + std::to_string(rows) +
+                               " --days " + std::to_string(days) +
+                               " --seed 11 --blank-wedge 90 --blank-disc 3 --blank-outage 6 > /dev/null";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+
+  // The generator writes 24 hourly frames a day, frame k at model hour k, and one daily
+  // frame a day. A cell-day is dry when each of its hourly values is 0.
+  const std::vector<TextFrame> hourly = read_frames(project / "radcl/hourly_met.r2c");
+  const std::vector<TextFrame> daily = read_frames(project / "radcl/daily_met.r2c");
+  const auto cells = static_cast<std::size_t>(cols * rows);
+  ASSERT_EQ(hourly.size(), static_cast<std::size_t>(24 * days));
+  ASSERT_EQ(daily.size(), static_cast<std::size_t>(days));
+  std::vector<std::vector<bool>> dry(static_cast<std::size_t>(days), std::vector<bool>(cells, true));
+  for (std::size_t k = 0; k < hourly.size(); ++k)
+    for (std::size_t i = 0; i < cells; ++i)
+      if (hourly[k].values[i] != 0) dry[k / 24][i] = false;
+  std::map<std::array<int, 4>, std::size_t> day_of_stamp;
+  for (std::size_t k = 0; k < hourly.size(); ++k) day_of_stamp[hourly[k].stamp] = k / 24;
+  int dry_count = 0, wet_count = 0, to_fill = 0;
+  std::size_t wettest_day = 0, wettest_cell = 0;
+  double wettest = 0;
+  for (std::size_t d = 0; d < dry.size(); ++d)
+    for (std::size_t i = 0; i < cells; ++i) {
+      if (!dry[d][i]) {
+        ++wet_count;  // the generator writes no value below 0
+        continue;
+      }
+      ++dry_count;
+      if (daily[d].values[i] <= 0) continue;
+      ++to_fill;
+      if (daily[d].values[i] > wettest) {
+        wettest = daily[d].values[i];
+        wettest_day = d;
+        wettest_cell = i;
+      }
+    }
+  ASSERT_GT(to_fill, 100);
+  const std::string counted = "cell-days checked: " + std::to_string(wet_count) + " with hourly rain, " +
+                              std::to_string(dry_count) + " dry";
+
+  for (const char* const method_name : {"none", "uniform", "neighbours:3"}) {
+    const std::string method = method_name;
+    SCOPED_TRACE(method);
+    const auto run = test::run_program(project, {}, "SOURCE_DATE_EPOCH=1", "--fill-dry=" + method);
+    ASSERT_EQ(run.exit_status, 0) << run.console;
+    const test::ProgramResult check = run_checker(project);
+    EXPECT_EQ(check.exit_status, 0) << check.console;
+    EXPECT_NE(check.console.find("verdict: ok\n"), std::string::npos) << check.console;
+
+    const std::filesystem::path output = project / "radcl/merged_met.r2c";
+    const std::vector<TextFrame> frames = read_frames(output);
+    if (method == "none") {
+      EXPECT_NE(check.console.find(counted + "\n"), std::string::npos) << check.console;
+      // Not a drop of a dry cell-day's daily amount in the output.
+      for (const TextFrame& frame : frames) {
+        const auto day = day_of_stamp.find(frame.stamp);
+        ASSERT_NE(day, day_of_stamp.end());
+        for (std::size_t i = 0; i < cells; ++i) {
+          if (dry[day->second][i]) {
+            ASSERT_EQ(frame.values[i], 0.0) << "day " << day->second + 1 << " cell " << i;
+          }
+        }
+      }
+      continue;
+    }
+    EXPECT_NE(check.console.find(counted + " (" + std::to_string(to_fill) + " of them checked as filled)\n"),
+              std::string::npos)
+        << check.console;
+
+    // An output frame of the wettest dry cell-day gets 1 mm more.
+    std::size_t frame = 0;
+    while (frame < frames.size() && day_of_stamp.at(frames[frame].stamp) != wettest_day) ++frame;
+    ASSERT_LT(frame, frames.size());
+    test::write_file(output, with_value_changed(test::read_file(output), frame, wettest_cell, 1.0));
+    const test::ProgramResult altered = run_checker(project);
+    EXPECT_EQ(altered.exit_status, 1) << altered.console;
+    char named[128];
+    std::snprintf(named, sizeof named, "    day %zu row %zu column %zu: expected %.3f got ", wettest_day + 1,
+                  wettest_cell / static_cast<std::size_t>(cols) + 1, wettest_cell % static_cast<std::size_t>(cols) + 1,
+                  wettest);
+    EXPECT_NE(altered.console.find(named), std::string::npos) << altered.console;
+    EXPECT_NE(altered.console.find("mismatches: 1 (0 with hourly rain, 1 filled dry cell-days, 0 dry"),
+              std::string::npos)
+        << altered.console;
+  }
 }
 
 }  // namespace
