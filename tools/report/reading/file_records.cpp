@@ -1,5 +1,6 @@
 #include "reading/file_records.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -59,6 +60,8 @@ void InputRecord::frame_read(const r2c::Frame& frame, const project::InputTally&
   // The first frame read sets the hour of the day the others are compared with.
   if (live.frames_read > 1 && frame.stamp.hour != live.first_stamp.hour) ++stamp_hour_changes;
   negative.scan(frame, live.frames_read, frame.stamp);
+  // A wet frame stops the search at its first rain.
+  if (std::none_of(frame.values.begin(), frame.values.end(), [](float v) { return v > 0.0f; })) ++frames_without_rain;
 }
 
 void InputRecord::note_unread_cause(std::int32_t last_hour, bool stopped_in_event) {
