@@ -246,8 +246,10 @@ CheckLine stamps_in_period_check(const SeasonReport& report, const SeasonSummary
     for (const InputRecord* f : {&e.hourly, &e.daily}) {
       if (!f->any_read) continue;
       if (project::stamp_hours(f->last_stamp) >= begin && project::stamp_hours(f->first_stamp) <= end) continue;
-      add(outside, std::string(outside.empty() ? "" : "and ") + f->name + " is stamped " + stamp_text(f->first_stamp) +
-                       " to " + stamp_text(f->last_stamp) + ",");
+      const std::string stamps = f->first_stamp == f->last_stamp
+                                     ? stamp_text(f->first_stamp)
+                                     : stamp_text(f->first_stamp) + " to " + stamp_text(f->last_stamp);
+      add(outside, std::string(outside.empty() ? "" : "and ") + f->name + " is stamped " + stamps + ",");
     }
     const std::string at = event_prefix(report, e);
     if (outside.empty()) {
