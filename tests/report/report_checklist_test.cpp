@@ -815,5 +815,90 @@ TEST(report_checklist, fixture_projects_known_by_hand) {
   }
 }
 
+// Projects that are sound: the example, a generated one, and the end-to-end test projects,
+// whose hourly files give hours with rain only, a whole series, a file that starts an hour
+// after the daily one, and a chain of events over the same inputs. None raises a line on
+// the inputs' series.
+TEST(report_checklist, sound_projects_raise_no_series_line) {
+  const std::string genproject = test::quoted(std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject");
+  const std::vector<std::pair<const char*, std::function<void(FixtureProject&)>>> projects = {
+      {"example",
+       [](FixtureProject& p) {
+         std::filesystem::copy(std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", p.path(),
+                               std::filesystem::copy_options::recursive |
+                                   std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"generated",
+       [&](FixtureProject& p) {
+         ASSERT_EQ(test::run_command(genproject + " --out " + test::quoted(p.path() / "g") +
+                                     " --nx 30 --ny 20 --days 40 > /dev/null"),
+                   0);
+         for (const auto& entry : std::filesystem::directory_iterator(p.path() / "g"))
+           std::filesystem::copy(entry.path(), p.path() / entry.path().filename(),
+                                 std::filesystem::copy_options::recursive |
+                                     std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"one_cell",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1,
+                     {{january_stamp(1, 1), {1}}, {january_stamp(1, 2), {1}}, {january_stamp(1, 3), {2}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {8}}});
+       }},
+      {"hours_without_hourly",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {1, 0, 2, 0}},
+                      {january_stamp(1, 2), {1, 0, 0, 0}},
+                      {january_stamp(1, 5), {2, 3, 0, 0}},
+                      {january_stamp(1, 6), {0, 1, 2, 0}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {8, 2, 2, 5}}});
+       }},
+      {"day_without_daily",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(2, 1);
+         std::vector<FixtureFrame> hourly;
+         for (int n = 1; n <= 48; ++n)
+           hourly.push_back({january_stamp(1 + n / 24, n % 24), {n % 5 == 0 ? 1.5f : 0.0f, n % 7 == 0 ? 0.25f : 0.0f}});
+         p.write_r2c("radcl/hourly_met.r2c", 2, 1, hourly);
+         p.write_r2c("radcl/daily_met.r2c", 2, 1, {{january_stamp(1, 1), {6.0f, 0.9f}}});
+       }},
+      {"hourly_starts_later",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1,
+                     {{january_stamp(1, 2), {1}}, {january_stamp(1, 3), {2}}, {january_stamp(1, 4), {3}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {12}}});
+       }},
+      {"chain_of_three",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 2\n# the events that follow\nevent/second.evt\nevent/third.evt\n");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n", "event/second.evt");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_3.r2c\n", "event/third.evt");
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1, {{january_stamp(1, 1), {1}}, {january_stamp(1, 2), {3}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {2}}});
+       }},
+  };
+  for (const auto& [name, setup] : projects) {
+    SCOPED_TRACE(name);
+    FixtureProject project;
+    setup(project);
+    const auto run = test::run_program(project.path());
+    ASSERT_EQ(run.exit_status, 0) << run.console;
+    const auto report = test::run_report(project.path(), "--quiet");
+    ASSERT_EQ(report.exit_status, 0) << report.err;
+    const auto lines = page_checklist(test::read_file(project.path() / "report" / "index.html"));
+    for (const std::string& id : kSeriesIds) {
+      ASSERT_EQ(lines.count(id), 1u) << id;
+      EXPECT_EQ(lines.at(id).state, "green") << id << ": " << lines.at(id).figure;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrenk

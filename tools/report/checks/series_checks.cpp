@@ -1,5 +1,6 @@
 // The inputs' series against the run: 24 hourly frames on every day, the inputs on the pdl
 // grid, and frames stamped within the event's period.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -235,13 +236,18 @@ CheckLine stamps_in_period_check(const SeasonReport& report, const SeasonSummary
   std::string todo, green;
   for (const EventInfo& e : report.events) {
     if (e.day_count == 0 || !(e.hourly.any_read || e.daily.any_read)) continue;
-    const Date& first = report.days[e.first_day].date;
-    const Date& last = report.days[e.first_day + e.day_count - 1].date;
-    const std::string period = iso_date(first) + " to " + iso_date(last);
+    // The event's period as its event file gives it: from its start date, for its hours.
+    // (The model clock runs on across a chain, so a later event's days may carry other dates.)
+    const std::chrono::sys_days start{std::chrono::year{e.start.year} / e.start.month / e.start.day};
+    const std::chrono::year_month_day end_day{start + std::chrono::days{e.last_hour / 24 - 1}};
+    const std::string period =
+        iso_date(e.start) + " to " +
+        iso_date(Date{static_cast<int>(end_day.year()), static_cast<std::int32_t>(static_cast<unsigned>(end_day.month())),
+                      static_cast<std::int32_t>(static_cast<unsigned>(end_day.day()))});
     // A day's slack on either side: daily frames stamped on the evening before the first
     // day, or at 00:00 of the day after the last, belong to the period.
-    const std::int64_t begin = project::stamp_hours(FrameStamp{first.year, first.month, first.day, 0}) - 24;
-    const std::int64_t end = project::stamp_hours(FrameStamp{last.year, last.month, last.day, 24}) + 24;
+    const std::int64_t begin = project::stamp_hours(FrameStamp{e.start.year, e.start.month, e.start.day, 0}) - 24;
+    const std::int64_t end = begin + 24 + e.last_hour + 24;
     std::string outside;
     for (const InputRecord* f : {&e.hourly, &e.daily}) {
       if (!f->any_read) continue;
@@ -259,11 +265,11 @@ CheckLine stamps_in_period_check(const SeasonReport& report, const SeasonSummary
     worsen(line, CheckState::red);
     outside.pop_back();
     add(line.figure, at + outside + ": no frame in the event's period, " + period + " (" + e.event_file +
-                         " starts it on " + iso_date(Date{e.start.year, e.start.month, e.start.day}) +
+                         " starts it on " + iso_date(e.start) +
                          "). vrenk merges them all the same, from the event's first hour on: it counts the frames' "
                          "hours from the daily file's first stamp, not from the event's date. The output's frames "
                          "carry the hourly frames' stamps, while this page dates the days by the event's clock, from " +
-                         iso_date(first) + ".");
+                         iso_date(report.days[e.first_day].date) + ".");
     add_once(todo, "Set the start (:year, :month, :day) in " + e.event_file +
                        " to the first day of the frames, or name the inputs of the event's period.");
   }
