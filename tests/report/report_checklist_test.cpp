@@ -675,6 +675,29 @@ std::vector<Case> cases() {
        {kBaseDay},
        {},
        {{"grids", "red"}}},
+      // An hourly file with a third column beyond the pdl grid, whose origin and cells are
+      // the pdl grid's: vrenk takes its first two columns, the pdl grid's cells.
+      {"hourly_grid_with_a_column_more",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 3, 2,
+                     {{january_stamp(1, 1), {1, 0, 7, 1, 1, 7}},
+                      {january_stamp(1, 2), {1, 0, 7, 1, 1, 7}},
+                      {january_stamp(1, 3), {2, 0, 7, 2, 2, 7}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"grids",
+         "radcl/hourly_met.r2c: it has 3 columns and 2 rows against the pdl grid's 2 and 2. vrenk takes its first 2 "
+         "columns and 2 rows only."}},
+       {{"grids",
+         "Harmless when the pdl grid is the file's part from its first row and column, as vrenk takes it; cut the "
+         "file to the pdl grid to be sure."}},
+       {kBaseDay},
+       {},
+       {{"grids", "amber"}}},
       // The event file says June, every frame January: vrenk merges the January frames as
       // the days from 2018-06-01 on, which the page dates by.
       {"event_in_june_frames_in_january",
