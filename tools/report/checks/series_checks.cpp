@@ -1,12 +1,13 @@
 // The inputs' series against the run: 24 hourly frames on every day, the inputs on the pdl
 // grid, and frames stamped within the event's period.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 #include "checks/check_lines.hpp"
 #include "checks/check_text.hpp"
-#include "common/file_paths.hpp"
+#include "common/frame_stamp.hpp"
 #include "figures/text_format.hpp"
 #include "project/frame_hours.hpp"
 
@@ -48,18 +49,16 @@ ShortDays short_days(const SeasonReport& report, const EventInfo& e) {
       end = day;
     }
   }
-  std::size_t first = end, last = end;
-  for (std::size_t d = e.first_day; d < end; ++d) {
-    if (!report.days[d].has_figures()) {
-      end = d;
-      break;
-    }
+  // The days with figures (up to a stop), from the first to the last with an hourly frame.
+  std::optional<std::size_t> first;
+  std::size_t last = 0;
+  for (std::size_t d = e.first_day; d < end && report.days[d].has_figures(); ++d) {
     if (report.days[d].hourly_frames == 0) continue;
-    if (first == end) first = d;
+    if (!first) first = d;
     last = d;
   }
-  if (first >= end) return s;
-  for (std::size_t d = first; d <= last; ++d) {
+  if (!first) return s;
+  for (std::size_t d = *first; d <= last; ++d) {
     const DayRecord& day = report.days[d];
     ++s.counted;
     if (day.hourly_frames >= 24) {
@@ -70,10 +69,10 @@ ShortDays short_days(const SeasonReport& report, const EventInfo& e) {
     // up to its last hour (its first day).
     const bool unbroken =
         day.hourly_frames > 0 && day.hourly_frames == day.hourly_last_slot - day.hourly_first_slot + 1;
-    if (unbroken && d == last && (day.hourly_first_slot == 1 || d == first)) {
+    if (unbroken && d == last && (day.hourly_first_slot == 1 || d == *first)) {
       ++s.at_end;
       s.end_day = d;
-    } else if (unbroken && d == first && day.hourly_last_slot == 24) {
+    } else if (unbroken && d == *first && day.hourly_last_slot == 24) {
       ++s.at_start;
       s.start_day = d;
     } else {
@@ -121,7 +120,9 @@ CheckLine hourly_frames_per_day_check(const SeasonReport& report, const SeasonSu
     // A file of rain hours only, as some radar archives and vrenk's own output are written:
     // an hour without a frame is an hour without rain. A complete series writes its dry
     // hours too, and most of its days have 24 frames. Fooled by a complete series in which
-    // every hour has rain somewhere on the grid and most days lost a frame.
+    // every hour has rain somewhere on the grid and most days lost a frame (taken for rain
+    // hours only), and by a file of rain hours only that rained all day on most of its days
+    // (taken for a complete series).
     if (e.hourly.frames_without_rain == 0 && 2 * s.with_24 < s.counted) {
       add(green, at + e.hourly.name + " holds hours with rain only (every frame read has a value above 0, and " +
                      std::to_string(short_count) + " of its " + count_of(static_cast<std::int64_t>(s.counted), "day") +
