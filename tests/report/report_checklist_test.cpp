@@ -923,5 +923,35 @@ TEST(report_checklist, sound_projects_raise_no_series_line) {
   }
 }
 
+// The example project with one wet hourly frame taken out: the page turns from Go to No-go
+// on that line alone, naming the day.
+TEST(report_checklist, example_without_one_wet_hourly_frame_is_no_go) {
+  FixtureProject project;
+  std::filesystem::copy(std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", project.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const auto hourly = project.path() / "radcl" / "hourly_met.r2c";
+  std::string text = test::read_file(hourly);
+  const std::size_t from = text.find("\n:Frame 98 98 \"2018/01/05 02:00:00.000\"");
+  const std::size_t to = text.find("\n:Frame 99 ", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  ASSERT_NE(text.substr(from, to - from).find_first_of("123456789", 40), std::string::npos) << "a wet frame";
+  text.erase(from, to - from);
+  test::write_file(hourly, text);
+
+  const auto run = test::run_program(project.path());
+  ASSERT_EQ(run.exit_status, 0) << run.console;
+  const auto report = test::run_report(project.path(), "--quiet");
+  ASSERT_EQ(report.exit_status, 0) << report.err;
+  const std::string page = test::read_file(project.path() / "report" / "index.html");
+  EXPECT_NE(page.find(">No-go: 1 check failed. "), std::string::npos);
+  const auto lines = page_checklist(page);
+  for (const auto& [id, line] : lines) EXPECT_EQ(line.state, id == "hourly_frames_per_day" ? "red" : "green") << id;
+  EXPECT_EQ(lines.at("hourly_frames_per_day").figure,
+            "1 of 21 days with frames of radcl\\hourly_met.r2c has fewer than 24: 1 day inside the series, the first "
+            "2018-01-05 (23 frames). vrenk spreads each day's gauge amount over the hours that have a frame: an hour "
+            "without one gets no rain.");
+}
+
 }  // namespace
 }  // namespace vrenk
