@@ -740,7 +740,10 @@ std::vector<Case> cases() {
        {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
         {"days_line_up",
          "The hourly frames start at 2018/01/01 01:00, the daily frames at 2017/12/31 01:00: each gauge day is "
-         "merged with hourly frames 1 day earlier than the day it covers."},
+         "merged with hourly frames 1 day earlier than the day it covers. That is if the two files begin with the "
+         "same day; if the daily file begins with 1 day more instead, the days from the hourly file's first on line "
+         "up by their stamps, but the first hourly frame (due at hour 1 whatever its stamp) is merged with the daily "
+         "file's first day."},
         {"hourly_rain_removed",
          "3.00 mm (grid mean, 50.0 % of the hourly rain) scaled to 0: 3.00 mm on 1 day without a daily frame."},
         {"ratios", "3 of 6 cell-days (50.0 %) outside 0.5 to 1.5, 3 (50.0 %) outside 0.2 to 2.0."}},

@@ -171,6 +171,14 @@ CheckLine days_line_up_check(const SeasonReport& report, const SeasonSummary&) {
       } else {
         add(line.figure, at + "The hourly frames start at " + stamp_text(e.hourly.first_stamp) +
                              ", the daily frames at " + stamp_text(e.daily.first_stamp) + merged);
+        // The stamps cannot tell daily frames stamped days early from a daily file that
+        // begins with days more: both fit, and both are faults; the page names both.
+        if (shift <= -24 && shift % 24 == 0)
+          add(line.figure, "That is if the two files begin with the same day; if the daily file begins with " +
+                               count_of(-shift / 24, "day") +
+                               " more instead, the days from the hourly file's first on line up by their stamps, "
+                               "but the first hourly frame (due at hour 1 whatever its stamp) is merged with the "
+                               "daily file's first day.");
         add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
                            stamp_text(e.hourly.first_stamp) +
                            " for the first here); leave out daily frames of days before the hourly file's first.");
