@@ -30,6 +30,14 @@ std::vector<FixtureFrame> hourly_day(int day, int first_hour = 1) {
           {january_stamp(day, first_hour + 2), {2, 0, 2, 2}}};
 }
 
+// A whole day of hourly frames, as a complete series gives it: the rain of `hourly_day` at
+// hours 1 to 3, then dry frames up to 00:00 of the next day.
+std::vector<FixtureFrame> whole_hourly_day(int day) {
+  std::vector<FixtureFrame> frames = hourly_day(day);
+  for (int hour = 4; hour <= 24; ++hour) frames.push_back({january_stamp(day + hour / 24, hour % 24), {0, 0, 0, 0}});
+  return frames;
+}
+
 void base_project(FixtureProject& project) {
   project.write_event(2018, 1, 1);
   project.write_pdl(2, 2);
@@ -69,18 +77,24 @@ struct Case {
   std::function<void(FixtureProject&)> setup;
   int vrenk_status;
   std::function<void(FixtureProject&)> after_run;  // spoils what vrenk wrote
-  // The checklist's states in the order of its lines: output, frames_read, days_line_up,
+  // The states of the lines of `kIds`, in its order: output, frames_read, days_line_up,
   // negative_values, hourly_rain_removed, undistributed, ratios, asterisks, day_sums.
   std::vector<std::string> states;
   std::map<std::string, std::string> figures;     // by line id: the figure, exactly
   std::map<std::string, std::string> what_to_do;  // by line id: what the page says to do
   std::vector<std::string> days;                  // the first rows of daily_balance.csv
   std::vector<std::string> page_words = {};       // words elsewhere on the page
+  // The states of the lines on the inputs' series (`kSeriesIds`): green unless given.
+  std::map<std::string, std::string> series_states = {};
 };
 
 const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
                                        "negative_values", "hourly_rain_removed", "undistributed",
                                        "ratios",          "asterisks",           "day_sums"};
+
+// The lines on the inputs' series against the run: the hourly frames of each day, the
+// inputs' grids, and their stamps against the event's period.
+const std::vector<std::string> kSeriesIds = {"hourly_frames_per_day", "grids", "stamps_in_period"};
 
 const char* const kGreenSums =
     "Largest difference 0.000 mm, within the rounding of the output's two decimals (up to 0.005 mm per frame "
@@ -212,14 +226,20 @@ std::vector<Case> cases() {
         {"undistributed",
          "3.00 mm (grid mean, 50.0 % of the daily rain) in 3 cell-days without hourly rain; the merge keeps the "
          "hourly 0 there. Hourly frames that were not read count as no rain (see above)."},
-        {"ratios", "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0."}},
+        {"ratios", "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0."},
+        {"hourly_frames_per_day",
+         "Not counted from 2018-01-01 on: the hourly frames from there on were not read (the line above)."}},
        {{"frames_read", restamp("01:00", "12:00")},
         {"days_line_up",
          "Stamp each daily frame with the stamp of the first hourly frame of the day it covers "
          "(01:00 here)."},
-        {"undistributed", "Get every hourly frame read first (the line above)."}},
+        {"undistributed", "Get every hourly frame read first (the line above)."},
+        {"hourly_frames_per_day", "Get every hourly frame read first (the line above)."}},
        {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0",
-        "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0"}},
+        "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0"},
+       {},
+       // Frames lost from the first day on: no day's frames are counted.
+       {{"hourly_frames_per_day", "amber"}}},
       {"hourly_frames_from_00",
        [](FixtureProject& p) {
          base_project(p);
@@ -237,7 +257,9 @@ std::vector<Case> cases() {
          "The hourly frames start at 00:00, the daily frames are stamped 01:00: each gauge day is merged with hourly "
          "frames 1 hour later than the day it covers."}},
        {{"frames_read", restamp("00:00", "01:00")}},
-       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"},
+       {},
+       {{"hourly_frames_per_day", "amber"}}},
       // Day 1 is hours 1 to 24, counted from the daily file's first stamp: with daily frames
       // stamped 00:00 each gauge day takes the hourly frames stamped 00:00 to 23:00 (the
       // 02:00 frame is due at hour 3), one hour before its own 01:00 to 24:00.
@@ -482,7 +504,9 @@ std::vector<Case> cases() {
        {{"frames_read",
          "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
          "it its own hour."}},
-       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"},
+       {},
+       {{"hourly_frames_per_day", "amber"}}},
       {"indented_frame_line",
        [](FixtureProject& p) {
          base_project(p);
@@ -561,6 +585,172 @@ std::vector<Case> cases() {
         {"day_sums", "Not checked: no day of output was read."}},
        {{"output", "Run vrenk again to write the output afresh."}},
        {"1,1,2018-01-01,1,3,1,truncated,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+      // A wet hourly frame missing inside a complete series (one that writes its dry hours):
+      // day 1 is merged over 23 hours, its gauge amount all the same (ratio 4/3).
+      {"a_wet_hourly_frame_missing",
+       [](FixtureProject& p) {
+         base_project(p);
+         std::vector<FixtureFrame> hourly = joined(whole_hourly_day(1), whole_hourly_day(2));
+         hourly.erase(hourly.begin() + 1);  // 2018/01/01 02:00
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly);
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read", "All 47 hourly frames and 2 daily frames read."},
+        {"hourly_frames_per_day",
+         "1 of 2 days with frames of radcl/hourly_met.r2c has fewer than 24: 1 day inside the series, the first "
+         "2018-01-01 (23 frames). vrenk spreads each day's gauge amount over the hours that have a frame: an hour "
+         "without one gets no rain."}},
+       {{"hourly_frames_per_day",
+         "Supply the missing hourly frames of radcl/hourly_met.r2c (a dry hour as a frame of zeros), or end the "
+         "event before the gap."}},
+       {},
+       {},
+       {{"hourly_frames_per_day", "red"}}},
+      // An ERA5 month as it is delivered: its last step is 23:00 of the last day, whose
+      // 00:00 step opens the next month's file.
+      {"hourly_file_ends_before_the_last_hour_of_its_day",
+       [](FixtureProject& p) {
+         base_project(p);
+         std::vector<FixtureFrame> hourly = joined(whole_hourly_day(1), whole_hourly_day(2));
+         hourly.pop_back();  // 2018/01/03 00:00
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly);
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"frames_read", "All 47 hourly frames and 2 daily frames read."},
+        {"hourly_frames_per_day",
+         "1 of 2 days with frames of radcl/hourly_met.r2c has fewer than 24: its last day 2018-01-02 (23 frames), "
+         "where the file ends before the day's last hour. vrenk spreads each day's gauge amount over the hours that "
+         "have a frame: an hour without one gets no rain."}},
+       {{"hourly_frames_per_day",
+         "At the ends of the series: harmless when a gauge day is spread over the hours at hand; to merge whole "
+         "days, add the missing hours (an ERA5 month ends at 23:00: its day's last hour is the next month's first "
+         "step) or leave the day out of the event."}},
+       {"1,1,2018-01-01,1,24,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0",
+        "1,2,2018-01-02,1,23,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"},
+       {},
+       {{"hourly_frames_per_day", "amber"}}},
+      // A file of rain hours only (every frame has rain): an hour without a frame is dry.
+      {"hourly_file_of_rain_hours_only",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {4, 0, 4, 4}}, {january_stamp(2, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"hourly_frames_per_day",
+         "radcl/hourly_met.r2c holds hours with rain only (every frame read has a value above 0, and 2 of its 2 "
+         "days have fewer than 24 frames): an hour without a frame is taken as an hour without rain."}},
+       {},
+       {kBaseDay}},
+      // The hourly file's header puts its grid one cell east of the pdl grid: vrenk warns
+      // and merges its values where the pdl grid has them.
+      {"hourly_grid_one_cell_east",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         replace_in(p, "radcl/hourly_met.r2c", "", ":xOrigin -80.500", ":xOrigin -80.450");
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"grids",
+         "radcl/hourly_met.r2c: its grid lies 1 cell east of the pdl grid (origin -80.45, 43.25 against -80.5, "
+         "43.25). vrenk warns and merges its values by row and column as if they were on the pdl grid: each lands 1 "
+         "cell west of the place its header gives it."}},
+       {{"grids",
+         "Regrid radcl/hourly_met.r2c onto the pdl grid (its origin, cell size and counts), or mend its header "
+         "where only the header is wrong."}},
+       {kBaseDay},
+       {},
+       {{"grids", "red"}}},
+      // An hourly file with a third column beyond the pdl grid, whose origin and cells are
+      // the pdl grid's: vrenk takes its first two columns, the pdl grid's cells.
+      {"hourly_grid_with_a_column_more",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 3, 2,
+                     {{january_stamp(1, 1), {1, 0, 7, 1, 1, 7}},
+                      {january_stamp(1, 2), {1, 0, 7, 1, 1, 7}},
+                      {january_stamp(1, 3), {2, 0, 7, 2, 2, 7}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"grids",
+         "radcl/hourly_met.r2c: it has 3 columns and 2 rows against the pdl grid's 2 and 2. vrenk takes its first 2 "
+         "columns and 2 rows only."}},
+       {{"grids",
+         "Harmless when the pdl grid is the file's part from its first row and column, as vrenk takes it; cut the "
+         "file to the pdl grid to be sure."}},
+       {kBaseDay},
+       {},
+       {{"grids", "amber"}}},
+      // The event file says June, every frame January: vrenk merges the January frames as
+      // the days from 2018-06-01 on, which the page dates by.
+      {"event_in_june_frames_in_january",
+       [](FixtureProject& p) {
+         p.write_event(2018, 6, 1);
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"stamps_in_period",
+         "radcl/hourly_met.r2c is stamped 2018/01/01 01:00 to 2018/01/01 03:00, and radcl/daily_met.r2c is "
+         "stamped 2018/01/01 01:00: no frame in the event's period, 2018-06-01 to 2019-05-31 (event/event.evt "
+         "starts it on 2018-06-01). vrenk merges them all the same, from the event's first hour on: it counts the "
+         "frames' hours from the daily file's first stamp, not from the event's date. The output's frames carry the "
+         "hourly frames' stamps, while this page dates the days by the event's clock, from 2018-06-01."}},
+       {{"stamps_in_period",
+         "Set the start (:year, :month, :day) in event/event.evt to the first day of the frames, or name the inputs "
+         "of the event's period."}},
+       {"1,1,2018-06-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"},
+       {},
+       {{"stamps_in_period", "red"}}},
+      // Each daily frame stamped with the day before the one it covers: the first hourly
+      // frame is due at hour 1 all the same, the others from hour 26 on, by their stamps. Day
+      // 1 merges the gauge's 2018-01-01 with one hourly frame (ratio 4), day 2 its
+      // 2018-01-02 with the hourly frames of 2018-01-01 (ratio 4/3), and day 3 has the
+      // hourly rain of 2018-01-02 and no daily frame.
+      {"daily_frames_stamped_a_day_early",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), hourly_day(2)));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2,
+                     {{"2017/12/31 01:00:00.000", {4, 0, 4, 4}}, {january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "red", "green", "red", "green", "red", "green", "green"},
+       {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
+        {"days_line_up",
+         "The hourly frames start at 2018/01/01 01:00, the daily frames at 2017/12/31 01:00: each gauge day is "
+         "merged with hourly frames 1 day earlier than the day it covers. That is if the two files begin with the "
+         "same day; if the daily file begins with 1 day more instead, the days from the hourly file's first on line "
+         "up by their stamps, but the first hourly frame (due at hour 1 whatever its stamp) is merged with the daily "
+         "file's first day."},
+        {"hourly_rain_removed",
+         "3.00 mm (grid mean, 50.0 % of the hourly rain) scaled to 0: 3.00 mm on 1 day without a daily frame."},
+        {"ratios", "3 of 6 cell-days (50.0 %) outside 0.5 to 1.5, 3 (50.0 %) outside 0.2 to 2.0."}},
+       {{"days_line_up",
+         "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (2018/01/01 01:00 "
+         "for the first here); leave out daily frames of days before the hourly file's first."}},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"}},
   };
 }
 
@@ -611,30 +801,35 @@ TEST(report_checklist, fixture_projects_known_by_hand) {
     ASSERT_EQ(report.exit_status, 0) << report.err;
     const std::string page = test::read_file(project.path() / "report" / "index.html");
     const auto lines = page_checklist(page);
-    ASSERT_EQ(lines.size(), kIds.size());
+    std::vector<std::string> ids = kIds, expected = c.states;
+    for (const std::string& id : kSeriesIds) {
+      ids.push_back(id);
+      expected.push_back(c.series_states.count(id) ? c.series_states.at(id) : "green");
+    }
+    ASSERT_EQ(lines.size(), ids.size());
     std::vector<std::string> states;
-    for (const std::string& id : kIds) states.push_back(lines.count(id) ? lines.at(id).state : "none");
-    EXPECT_EQ(states, c.states);
+    for (const std::string& id : ids) states.push_back(lines.count(id) ? lines.at(id).state : "none");
+    EXPECT_EQ(states, expected);
     for (const auto& [id, figure] : c.figures) EXPECT_EQ(lines.at(id).figure, figure) << id;
     for (const auto& [id, todo] : c.what_to_do) EXPECT_EQ(lines.at(id).what_to_do, todo) << id;
-    for (const std::string& id : kIds)
+    for (const std::string& id : ids)
       EXPECT_EQ(lines.at(id).what_to_do.empty(), lines.at(id).state == "green") << id << ": what to do when not green";
 
     // The console repeats each line that is not green.
-    for (std::size_t k = 0; k < kIds.size(); ++k) {
-      const bool said = report.out.find("vrenk_report: " + c.states[k] + ": ") != std::string::npos &&
-                        report.out.find(lines.at(kIds[k]).figure + "\n") != std::string::npos;
-      EXPECT_EQ(said, c.states[k] != "green") << kIds[k];
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      const bool said = report.out.find("vrenk_report: " + expected[k] + ": ") != std::string::npos &&
+                        report.out.find(lines.at(ids[k]).figure + "\n") != std::string::npos;
+      EXPECT_EQ(said, expected[k] != "green") << ids[k];
     }
 
     // summary.csv: the worst state, then each line's.
     const auto summary = test::read_csv(project.path() / "report" / "summary.csv");
     ASSERT_EQ(summary.rows.size(), 1u);
     std::string worst = "green";
-    for (const std::string& s : c.states)
+    for (const std::string& s : expected)
       if (s == "red" || (s == "amber" && worst == "green")) worst = s;
     EXPECT_EQ(summary.rows[0].at("state"), worst);
-    for (std::size_t k = 0; k < kIds.size(); ++k) EXPECT_EQ(summary.rows[0].at(kIds[k]), c.states[k]) << kIds[k];
+    for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(summary.rows[0].at(ids[k]), expected[k]) << ids[k];
 
     const auto days = test::read_csv(project.path() / "report" / "daily_balance.csv");
     ASSERT_GE(days.lines.size(), c.days.size());
@@ -644,6 +839,121 @@ TEST(report_checklist, fixture_projects_known_by_hand) {
     // Every page, red or green, is well-formed XML and HTML without a parse error.
     test::expect_valid_page(project.path() / "report" / "index.html");
   }
+}
+
+// Projects that are sound: the example, a generated one, and the end-to-end test projects,
+// whose hourly files give hours with rain only, a whole series, a file that starts an hour
+// after the daily one, and a chain of events over the same inputs. None raises a line on
+// the inputs' series.
+TEST(report_checklist, sound_projects_raise_no_series_line) {
+  const std::string genproject = test::quoted(std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject");
+  const std::vector<std::pair<const char*, std::function<void(FixtureProject&)>>> projects = {
+      {"example",
+       [](FixtureProject& p) {
+         std::filesystem::copy(std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", p.path(),
+                               std::filesystem::copy_options::recursive |
+                                   std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"generated",
+       [&](FixtureProject& p) {
+         ASSERT_EQ(test::run_command(genproject + " --out " + test::quoted(p.path() / "g") +
+                                     " --nx 30 --ny 20 --days 40 > /dev/null"),
+                   0);
+         for (const auto& entry : std::filesystem::directory_iterator(p.path() / "g"))
+           std::filesystem::copy(entry.path(), p.path() / entry.path().filename(),
+                                 std::filesystem::copy_options::recursive |
+                                     std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"one_cell",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1,
+                     {{january_stamp(1, 1), {1}}, {january_stamp(1, 2), {1}}, {january_stamp(1, 3), {2}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {8}}});
+       }},
+      {"hours_without_hourly",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {1, 0, 2, 0}},
+                      {january_stamp(1, 2), {1, 0, 0, 0}},
+                      {january_stamp(1, 5), {2, 3, 0, 0}},
+                      {january_stamp(1, 6), {0, 1, 2, 0}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {8, 2, 2, 5}}});
+       }},
+      {"day_without_daily",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(2, 1);
+         std::vector<FixtureFrame> hourly;
+         for (int n = 1; n <= 48; ++n)
+           hourly.push_back({january_stamp(1 + n / 24, n % 24), {n % 5 == 0 ? 1.5f : 0.0f, n % 7 == 0 ? 0.25f : 0.0f}});
+         p.write_r2c("radcl/hourly_met.r2c", 2, 1, hourly);
+         p.write_r2c("radcl/daily_met.r2c", 2, 1, {{january_stamp(1, 1), {6.0f, 0.9f}}});
+       }},
+      {"hourly_starts_later",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1);
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1,
+                     {{january_stamp(1, 2), {1}}, {january_stamp(1, 3), {2}}, {january_stamp(1, 4), {3}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {12}}});
+       }},
+      {"chain_of_three",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 2\n# the events that follow\nevent/second.evt\nevent/third.evt\n");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n", "event/second.evt");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_3.r2c\n", "event/third.evt");
+         p.write_pdl(1, 1);
+         p.write_r2c("radcl/hourly_met.r2c", 1, 1, {{january_stamp(1, 1), {1}}, {january_stamp(1, 2), {3}}});
+         p.write_r2c("radcl/daily_met.r2c", 1, 1, {{january_stamp(1, 1), {2}}});
+       }},
+  };
+  for (const auto& [name, setup] : projects) {
+    SCOPED_TRACE(name);
+    FixtureProject project;
+    setup(project);
+    const auto run = test::run_program(project.path());
+    ASSERT_EQ(run.exit_status, 0) << run.console;
+    const auto report = test::run_report(project.path(), "--quiet");
+    ASSERT_EQ(report.exit_status, 0) << report.err;
+    const auto lines = page_checklist(test::read_file(project.path() / "report" / "index.html"));
+    for (const std::string& id : kSeriesIds) {
+      ASSERT_EQ(lines.count(id), 1u) << id;
+      EXPECT_EQ(lines.at(id).state, "green") << id << ": " << lines.at(id).figure;
+    }
+  }
+}
+
+// The example project with one wet hourly frame taken out: the page turns from Go to No-go
+// on that line alone, naming the day.
+TEST(report_checklist, example_without_one_wet_hourly_frame_is_no_go) {
+  FixtureProject project;
+  std::filesystem::copy(std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", project.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const auto hourly = project.path() / "radcl" / "hourly_met.r2c";
+  std::string text = test::read_file(hourly);
+  const std::size_t from = text.find("\n:Frame 98 98 \"2018/01/05 02:00:00.000\"");
+  const std::size_t to = text.find("\n:Frame 99 ", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  ASSERT_NE(text.substr(from, to - from).find_first_of("123456789", 40), std::string::npos) << "a wet frame";
+  text.erase(from, to - from);
+  test::write_file(hourly, text);
+
+  const auto run = test::run_program(project.path());
+  ASSERT_EQ(run.exit_status, 0) << run.console;
+  const auto report = test::run_report(project.path(), "--quiet");
+  ASSERT_EQ(report.exit_status, 0) << report.err;
+  const std::string page = test::read_file(project.path() / "report" / "index.html");
+  EXPECT_NE(page.find(">No-go: 1 check failed. "), std::string::npos);
+  const auto lines = page_checklist(page);
+  for (const auto& [id, line] : lines) EXPECT_EQ(line.state, id == "hourly_frames_per_day" ? "red" : "green") << id;
+  EXPECT_EQ(lines.at("hourly_frames_per_day").figure,
+            "1 of 21 days with frames of radcl\\hourly_met.r2c has fewer than 24: 1 day inside the series, the first "
+            "2018-01-05 (23 frames). vrenk spreads each day's gauge amount over the hours that have a frame: an hour "
+            "without one gets no rain.");
 }
 
 }  // namespace

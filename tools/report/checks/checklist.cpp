@@ -16,6 +16,9 @@ struct Check {
 constexpr Check checks[] = {
     {"output", output_check},
     {"frames_read", frames_read_check},
+    {"hourly_frames_per_day", hourly_frames_per_day_check},
+    {"grids", grids_check},
+    {"stamps_in_period", stamps_in_period_check},
     {"days_line_up", days_line_up_check},
     {"negative_values", negative_values_check},
     {"hourly_rain_removed", hourly_rain_removed_check},

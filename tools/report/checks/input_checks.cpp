@@ -45,16 +45,35 @@ std::string unread_text(const InputRecord& f, std::int32_t last_hour) {
   return text;
 }
 
-// How many hours later than the day it covers a gauge day is merged, -11 to 12 (negative:
-// earlier). A model day starts with the hourly frame due at the daily frame's stamp, so
-// each gauge day takes the hourly frames stamped from its own stamp's hour on; the day it
-// covers starts at the hour of the hourly series' first frame. Daily frames stamped 12:00
-// over hourly frames from 01:00 are merged with 12:00 to 11:00: 11 hours later.
-std::int32_t day_shift(const FileTally& hourly, const FileTally& daily) {
-  std::int64_t shift = (project::stamp_hours(daily.first_stamp) - project::stamp_hours(hourly.first_stamp)) % 24;
-  if (shift < 0) shift += 24;
-  if (shift > 12) shift -= 24;
-  return static_cast<std::int32_t>(shift);
+// How many hours later than the day it covers a gauge day is merged (negative: earlier). A
+// model day starts with the hourly frame due at the daily frame's stamp, so each gauge day
+// takes the hourly frames stamped from its own stamp on; the day it covers starts at the
+// hour of the hourly series' first frame. Daily frames stamped 12:00 over hourly frames
+// from 01:00 are merged with 12:00 to 11:00: 11 hours later. Within half a day, a daily
+// frame covers the day nearest its stamp (20:00 the evening before: 5 hours earlier);
+// beyond that, the two files are taken to begin with the same day, so daily frames that
+// begin on the day before the hourly ones are merged a day earlier than the days they
+// cover. A daily file that holds a day more at its start reads the same way: its first
+// day has no hourly frames of its own either.
+std::int64_t day_shift(const FileTally& hourly, const FileTally& daily) {
+  return project::stamp_hours(daily.first_stamp) - project::stamp_hours(hourly.first_stamp);
+}
+
+// "1 hour", "2 days", "1 day and 5 hours": the size of a shift.
+std::string shift_size(std::int64_t shift) {
+  const std::int64_t hours = std::abs(shift);
+  std::string text;
+  if (hours >= 24) text = count_of(hours / 24, "day");
+  if (hours % 24 != 0) text += (text.empty() ? "" : " and ") + count_of(hours % 24, "hour");
+  return text;
+}
+
+// The first stamps of the two files, by their hours or, when they differ by a day or
+// more, by their dates: "01:00 here, not 12:00".
+std::string first_stamps(const FileTally& hourly, const FileTally& daily) {
+  if (std::abs(day_shift(hourly, daily)) <= 12)
+    return hour_text(hourly.first_stamp.hour) + " here, not " + hour_text(daily.first_stamp.hour);
+  return stamp_text(hourly.first_stamp) + " for the first here, not " + stamp_text(daily.first_stamp);
 }
 
 }  // namespace
@@ -75,8 +94,7 @@ CheckLine frames_read_check(const SeasonReport& report, const SeasonSummary&) {
         case UnreadCause::hour_passed:
           if (f == &e.hourly && e.daily.any_read && e.hourly.any_read && day_shift(e.hourly, e.daily) != 0)
             add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
-                               hour_text(e.hourly.first_stamp.hour) + " here, not " +
-                               hour_text(e.daily.first_stamp.hour) +
+                               first_stamps(e.hourly, e.daily) +
                                "), as \"Getting your data through\" in the README explains.");
           else
             add_once(todo,
@@ -138,17 +156,33 @@ CheckLine days_line_up_check(const SeasonReport& report, const SeasonSummary&) {
       add_once(todo, "Get both inputs read first (the first line).");
       continue;
     }
-    const std::int32_t shift = day_shift(e.hourly, e.daily);
+    const std::int64_t shift = day_shift(e.hourly, e.daily);
     const std::string hourly_hour = hour_text(e.hourly.first_stamp.hour);
     const std::string daily_hour = hour_text(e.daily.first_stamp.hour);
     if (shift != 0) {
       worsen(line, CheckState::red);
-      add(line.figure, at + "The hourly frames start at " + hourly_hour + ", the daily frames are stamped " +
-                           daily_hour + ": each gauge day is merged with hourly frames " +
-                           count_of(std::abs(shift), "hour") + (shift < 0 ? " earlier" : " later") +
-                           " than the day it covers.");
-      add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
-                         hourly_hour + " here).");
+      const std::string merged = ": each gauge day is merged with hourly frames " + shift_size(shift) +
+                                 (shift < 0 ? " earlier" : " later") + " than the day it covers.";
+      if (std::abs(shift) <= 12) {
+        add(line.figure, at + "The hourly frames start at " + hourly_hour + ", the daily frames are stamped " +
+                             daily_hour + merged);
+        add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
+                           hourly_hour + " here).");
+      } else {
+        add(line.figure, at + "The hourly frames start at " + stamp_text(e.hourly.first_stamp) +
+                             ", the daily frames at " + stamp_text(e.daily.first_stamp) + merged);
+        // The stamps cannot tell daily frames stamped days early from a daily file that
+        // begins with days more: both fit, and both are faults; the page names both.
+        if (shift <= -24 && shift % 24 == 0)
+          add(line.figure, "That is if the two files begin with the same day; if the daily file begins with " +
+                               count_of(-shift / 24, "day") +
+                               " more instead, the days from the hourly file's first on line up by their stamps, "
+                               "but the first hourly frame (due at hour 1 whatever its stamp) is merged with the "
+                               "daily file's first day.");
+        add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
+                           stamp_text(e.hourly.first_stamp) +
+                           " for the first here); leave out daily frames of days before the hourly file's first.");
+      }
     } else {
       add(green, at + "Hourly frames from " + hourly_hour + ", daily frames stamped " + daily_hour + ".");
     }

@@ -67,6 +67,9 @@ struct DayRecord {
   // The stamps of the day's frames: its daily frame (the last read in the day) and its
   // first and last hourly frames; all zero without such a frame.
   FrameStamp daily_stamp, hourly_first_stamp, hourly_last_stamp;
+  // The hours of the day (1 to 24) at which its first and last hourly frames were read; 0
+  // without one. With `hourly_frames`, they tell a day whose frames run without a gap.
+  std::int32_t hourly_first_slot = 0, hourly_last_slot = 0;
 
   bool has_figures() const { return output != DayOutput::not_read; }
   bool output_known() const { return output == DayOutput::ok; }

@@ -145,6 +145,9 @@ th.check { writing-mode: vertical-rl; transform: rotate(180deg); text-align: lef
 const char* check_title(const std::string& id) {
   static const std::map<std::string, const char*> titles = {{"output", "output complete"},
                                                             {"frames_read", "every frame read"},
+                                                            {"hourly_frames_per_day", "24 frames a day"},
+                                                            {"grids", "pdl grid"},
+                                                            {"stamps_in_period", "stamps in period"},
                                                             {"days_line_up", "days line up"},
                                                             {"negative_values", "no negative values"},
                                                             {"hourly_rain_removed", "no rain removed"},

@@ -58,7 +58,15 @@ void InputRecord::take(const project::InputTally& tally) {
 void InputRecord::frame_read(const r2c::Frame& frame, const project::InputTally& live) {
   // The first frame read sets the hour of the day the others are compared with.
   if (live.frames_read > 1 && frame.stamp.hour != live.first_stamp.hour) ++stamp_hour_changes;
-  negative.scan(frame, live.frames_read, frame.stamp);
+  // One pass over the values for both questions: any rain, and any value below 0 (or not a
+  // number), which the scan then looks at one by one.
+  bool rain = false, below = false;
+  for (const float v : frame.values) {
+    rain |= v > 0.0f;
+    below |= !(v >= 0.0f);
+  }
+  if (!rain) ++frames_without_rain;
+  if (below) negative.scan(frame, live.frames_read, frame.stamp);
 }
 
 void InputRecord::note_unread_cause(std::int32_t last_hour, bool stopped_in_event) {

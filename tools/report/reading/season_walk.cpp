@@ -120,7 +120,7 @@ class EventHours final : public project::HourVisitor {
     day_.daily_stamp = frame.stamp;
   }
 
-  void hourly_frame(const project::MergeHour&, const r2c::Frame& frame) override {
+  void hourly_frame(const project::MergeHour& at, const r2c::Frame& frame) override {
     SeasonReport& r = walk_.report;
     CellTotals& cells = r.cells;
     add_frame(frame, r.rows, r.cols, walk_.grids.hourly_sum.data(), cells.hourly_peak.data());
@@ -132,6 +132,8 @@ class EventHours final : public project::HourVisitor {
       day_.hourly_first_stamp = frame.stamp;
     }
     day_.hourly_last_stamp = frame.stamp;
+    if (day_.hourly_first_slot == 0) day_.hourly_first_slot = at.slot;
+    day_.hourly_last_slot = at.slot;
     // The chosen cell's hyetograph shows the day of its largest hourly value.
     if (walk_.chosen) r.worst.chosen.offer(cells.hourly_peak[*walk_.chosen], *walk_.chosen, r.days.size());
     // vrenk wrote the day's output frames at its end, in the order of the hours, each
@@ -206,6 +208,8 @@ class EventHours final : public project::HourVisitor {
     day.daily_stamp = day_.daily_stamp;
     day.hourly_first_stamp = day_.hourly_first_stamp;
     day.hourly_last_stamp = day_.hourly_last_stamp;
+    day.hourly_first_slot = day_.hourly_first_slot;
+    day.hourly_last_slot = day_.hourly_last_slot;
     day.event = info_.id;
     day.day = at.day;
     day.date = day_date_;
