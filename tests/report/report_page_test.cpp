@@ -132,11 +132,11 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   const std::string hyetograph =
       std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + GetParam().hyetograph + "\"";
   EXPECT_NE(dom.find(hyetograph), std::string::npos) << GetParam().hyetograph;
-  // The verdict above the checklist, and its nine lines.
+  // The verdict above the checklist, and its ten lines.
   EXPECT_NE(dom.find(GetParam().verdict), std::string::npos) << GetParam().verdict;
   std::size_t checks = 0;
   for (std::size_t at = 0; (at = dom.find(" id=\"check-", at)) != std::string::npos; ++at) ++checks;
-  EXPECT_EQ(checks, 9u);
+  EXPECT_EQ(checks, 10u);
 }
 
 // Every label, legend swatch and mark of every chart and map lies inside its picture:
