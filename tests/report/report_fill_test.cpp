@@ -93,6 +93,7 @@ struct FillCase {
   std::vector<std::tuple<std::size_t, double, int>> days;            // row: filled_sum_mm, filled_cells
   std::vector<double> cells;                                         // filled_mm, cell by cell
   bool pictures;                                                     // the fill's chart and map
+  const char* summary = "";                                          // words of the console's last line
 };
 
 const char* const kFilledRow =
@@ -109,7 +110,8 @@ std::vector<FillCase> cases() {
         {"day_sums", {"green", ""}}},
        {{0, 10, 1}, {1, 4.2, 2}, {2, 0, 0}},
        {3, 10, 0, 1.2, 0},
-       true},
+       true,
+       "output 4.84 mm, undistributed 0.00 mm (0.0 %), filled 2.84 mm (58.7 %), grid means"},
       // The same inputs without a fill: the same cell-days are lost, and said to be.
       {"row_not_filled",
        dry_row,
@@ -123,7 +125,8 @@ std::vector<FillCase> cases() {
         {"day_sums", {"green", ""}}},
        {{0, 0, 0}, {1, 0, 0}},
        {0, 0, 0, 0, 0},
-       false},
+       false,
+       "output 2.00 mm, undistributed 2.84 mm (58.7 %), grid means"},
       {"row_filled_uniformly",
        dry_row,
        "--fill-dry=uniform",
@@ -227,6 +230,9 @@ TEST(report_fill, fixture_projects_known_by_hand) {
 
     for (const char* id : {"id=\"chart-filled\"", "id=\"map-filled\""})
       EXPECT_EQ(page.find(id) != std::string::npos, c.pictures) << id;
+    // The console's last line names the fill beside the loss where an output names one.
+    EXPECT_EQ(report.out.find("), filled ") != std::string::npos, c.pictures) << report.out;
+    EXPECT_NE(report.out.find(c.summary), std::string::npos) << report.out;
     test::expect_valid_page(folder / "index.html");
   }
 }
