@@ -55,6 +55,7 @@
 
 #include "command_line.hpp"
 #include "common/fatal.hpp"
+#include "project/output_fill.hpp"
 #include "project/project.hpp"
 #include "r2c/r2c.hpp"
 
@@ -175,38 +176,19 @@ std::vector<Event> read_events(const std::string& project) {
 // no fill (no ":FillDry" line, or the method "none"). A method the checker does not know
 // stops the check: it may promise something else of a dry cell-day.
 std::optional<std::string> fill_method(const vrenk::r2c::Header& header, const std::string& path) {
-  const auto is_fill_dry = [](std::string_view name) {
-    constexpr std::string_view keyword = ":filldry";  // header keywords are read in any case
-    return name.size() == keyword.size() && std::equal(name.begin(), name.end(), keyword.begin(), [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-  };
-  // "neighbours:R", R in digits with at most one decimal point.
-  const auto is_neighbours_r = [](std::string_view v) {
-    constexpr std::string_view prefix = "neighbours:";
-    if (v.substr(0, prefix.size()) != prefix) return false;
-    v.remove_prefix(prefix.size());
-    const std::size_t point = v.find('.');
-    const std::string_view whole = v.substr(0, point);
-    const std::string_view decimals = point == std::string_view::npos ? "1" : v.substr(point + 1);
-    const auto digits = [](std::string_view d) {
-      return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return digits(whole) && digits(decimals);
-  };
-  std::optional<std::string> method;
-  for (const vrenk::r2c::Keyword& keyword : header.keywords) {
-    if (!is_fill_dry(keyword.name)) continue;
-    if (method) fail(path + ": more than one :FillDry line in the header");
-    const std::string& v = keyword.value;
-    if (v != "none" && v != "uniform" && v != "neighbours" && !is_neighbours_r(v)) {
-      fail(path + ": " + keyword.name + " '" + v +
+  const vrenk::project::OutputFill fill = vrenk::project::output_fill(header);
+  switch (fill.code) {
+    case vrenk::project::OutputFill::kind::repeated:
+      fail(path + ": more than one :FillDry line in the header");
+    case vrenk::project::OutputFill::kind::unknown:
+      fail(path + ": " + fill.keyword + " '" + fill.method +
            "' names no method of vrenk --fill-dry (expected none, uniform, neighbours or neighbours:R)");
-    }
-    method = v;
+    case vrenk::project::OutputFill::kind::named:
+      return fill.method;
+    case vrenk::project::OutputFill::kind::none:
+      break;
   }
-  if (method == "none") return std::nullopt;
-  return method;
+  return std::nullopt;
 }
 
 struct Mismatch {

@@ -77,5 +77,66 @@ TEST(day_stats, cells_by_the_rules_of_the_merge) {
   EXPECT_TRUE(std::isnan(totals.hourly[0]));
 }
 
+// An output filled by vrenk --fill-dry: a cell without hourly rain whose output has rain is
+// filled, its output held to its daily value; one whose output has none stays lost.
+TEST(day_stats, cells_of_a_filled_output) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Cell {
+    float daily, hourly_sum, output_sum;
+    bool asterisks;
+  };
+  const std::vector<Cell> cells = {
+      {10, 0, 10.04f, false},  // filled, 0.04 off
+      {5, 0, 0, true},         // filled, its output in asterisks: its sum is unknown
+      {0.01f, 0, 0, false},    // spread below the output's two decimals: lost
+      {3, -1, 1, false},       // a negative sum is not dry: lost, whatever the output holds
+      {3, nan, 1, false},      // nor a sum that is not a number
+      {0, 0, 0, false},        // dry without daily rain: counts nowhere
+      {4, 2, 4, false},        // a ratio
+  };
+  for (const bool filled : {true, false}) {
+    SCOPED_TRACE(filled ? "filled" : "not filled");
+    DayGrids grids;
+    grids.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      grids.daily[i] = cells[i].daily;
+      grids.hourly_sum[i] = cells[i].hourly_sum;
+      grids.output_sum[i] = cells[i].output_sum;
+      grids.asterisk_cells[i] = cells[i].asterisks;
+    }
+    grids.daily_frames = 1;
+    grids.hourly_frames = 24;
+    grids.output_frames = 24;
+    grids.output_asterisks = 3;
+    CellTotals totals;
+    totals.resize(cells.size());
+    const DayRecord day = finish_day(grids, totals, true, false, nullptr, 0, filled);
+    EXPECT_EQ(day.filled, filled ? 15.0 : 0.0);
+    EXPECT_EQ(day.filled_cells, filled ? 2 : 0);
+    EXPECT_EQ(totals.filled,
+              filled ? (std::vector<double>{10, 5, 0, 0, 0, 0, 0}) : (std::vector<double>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_NEAR(day.undistributed, (filled ? 6.0 : 21.0) + static_cast<double>(0.01f), 1e-9);
+    EXPECT_EQ(day.undistributed_cells, filled ? 3 : 5);
+    EXPECT_EQ(totals.days_undistributed, (std::vector<std::int32_t>{!filled, !filled, 1, 1, 1, 0, 0}));
+    EXPECT_NEAR(day.max_difference, filled ? 0.04 : 0.0, 1e-6);
+    EXPECT_EQ(day.ratio_cells, 1);
+  }
+
+  // The output ended before a day whose only rain is in a dry cell: with a fill, that day's
+  // output is missing; without one, nothing was due.
+  for (const bool filled : {true, false}) {
+    DayGrids grids;
+    grids.resize(1);
+    grids.daily[0] = 2;
+    grids.daily_frames = 1;
+    grids.hourly_frames = 24;
+    CellTotals totals;
+    totals.resize(1);
+    const DayRecord day = finish_day(grids, totals, false, false, nullptr, 0, filled);
+    EXPECT_EQ(day.output, filled ? DayOutput::missing : DayOutput::ok) << filled;
+    EXPECT_EQ(day.undistributed_cells, 1);
+  }
+}
+
 }  // namespace
 }  // namespace vrenk::report

@@ -77,8 +77,8 @@ struct Case {
   std::function<void(FixtureProject&)> setup;
   int vrenk_status;
   std::function<void(FixtureProject&)> after_run;  // spoils what vrenk wrote
-  // The states of the lines of `kIds`, in its order: output, frames_read, days_line_up,
-  // negative_values, hourly_rain_removed, undistributed, ratios, asterisks, day_sums.
+  // The checklist's states in the order of its lines: output, frames_read, days_line_up,
+  // negative_values, hourly_rain_removed, undistributed, filled, ratios, asterisks, day_sums.
   std::vector<std::string> states;
   std::map<std::string, std::string> figures;     // by line id: the figure, exactly
   std::map<std::string, std::string> what_to_do;  // by line id: what the page says to do
@@ -90,7 +90,8 @@ struct Case {
 
 const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
                                        "negative_values", "hourly_rain_removed", "undistributed",
-                                       "ratios",          "asterisks",           "day_sums"};
+                                       "filled",          "ratios",              "asterisks",
+                                       "day_sums"};
 
 // The lines on the inputs' series against the run: the hourly frames of each day, the
 // inputs' grids, and their stamps against the event's period.
@@ -99,7 +100,7 @@ const std::vector<std::string> kSeriesIds = {"hourly_frames_per_day", "grids", "
 const char* const kGreenSums =
     "Largest difference 0.000 mm, within the rounding of the output's two decimals (up to 0.005 mm per frame "
     "written that day).";
-const char* const kBaseDay = "1,1,2018-01-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0";
+const char* const kBaseDay = "1,1,2018-01-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0";
 const char* const kRestamp =
     "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (%s here, not %s), as "
     "\"Getting your data through\" in the README explains.";
@@ -120,7 +121,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"output", "3 output frames read; every day with rain to distribute has its frames."},
         {"frames_read", "All 3 hourly frames and 1 daily frame read."},
         {"days_line_up", "Hourly frames from 01:00, daily frames stamped 01:00."},
@@ -140,7 +141,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "red", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "red", "green", "green", "green", "green", "green", "green"},
        {{"negative_values",
          "radcl/daily_met.r2c: 1 value below 0 (a missing-value code), the smallest -999; the first, -999, in "
          "frame 1 (2018/01/01 01:00), row 1, column 2."},
@@ -150,7 +151,7 @@ std::vector<Case> cases() {
          "vrenk takes -999 as a value like any other, so a daily -999 under hourly rain makes the merged hours "
          "negative."}},
        // The -999 is in the daily sum, but never undistributed: the share stays 0.
-       {"1,1,2018-01-01,1,3,3,ok,-246.75,3,3,-987,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,1,0,0"}},
+       {"1,1,2018-01-01,1,3,3,ok,-246.75,3,3,-987,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,1,0,0,0,0"}},
       {"missing_code_in_a_wet_cell",
        [](FixtureProject& p) {
          base_project(p);
@@ -160,7 +161,7 @@ std::vector<Case> cases() {
        0,
        nullptr,
        // The merge scales hourly 1, 1, 2 by -999/4: -249.75, -249.75, -499.5 fit no field.
-       {"green", "green", "green", "red", "green", "green", "green", "red", "green"},
+       {"green", "green", "green", "red", "green", "green", "green", "green", "red", "green"},
        {{"negative_values",
          "radcl/daily_met.r2c: 1 value below 0 (a missing-value code), the smallest -999; the first, -999, in "
          "frame 1 (2018/01/01 01:00), row 2, column 1."},
@@ -170,7 +171,7 @@ std::vector<Case> cases() {
         {"ratios", "0 of 2 cell-days (0.0 %) outside 0.5 to 1.5, 0 (0.0 %) outside 0.2 to 2.0."},
         {"day_sums", kGreenSums}},
        {},
-       {"1,1,2018-01-01,1,3,3,ok,-247.75,3,2,-991,12,8,0,0,0,0,0,2,1,1,1,0,0,0,0,0,1,0,3"}},
+       {"1,1,2018-01-01,1,3,3,ok,-247.75,3,2,-991,12,8,0,0,0,0,0,2,1,1,1,0,0,0,0,0,1,0,3,0,0"}},
       {"a_day_without_a_daily_frame",
        [](FixtureProject& p) {
          base_project(p);
@@ -182,11 +183,11 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "red", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "red", "green", "green", "green", "green", "green"},
        {{"hourly_rain_removed",
          "3.00 mm (grid mean, 50.0 % of the hourly rain) scaled to 0: 3.00 mm on 1 day without a daily frame."}},
        {{"hourly_rain_removed", "Supply the missing daily frames, or end the event before the days without one."}},
-       {kBaseDay, "1,2,2018-01-02,0,3,0,ok,0,3,0,0,12,0,0,0,,0,4,0,,,,0,0,0,12,3,0,0,0"}},
+       {kBaseDay, "1,2,2018-01-02,0,3,0,ok,0,3,0,0,12,0,0,0,,0,4,0,,,,0,0,0,12,3,0,0,0,0,0"}},
       {"all_daily_values_zero",
        [](FixtureProject& p) {
          base_project(p);
@@ -195,7 +196,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "red", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "red", "green", "green", "green", "green", "green"},
        {{"output", "0 output frames read; every day with rain to distribute has its frames."},
         {"hourly_rain_removed",
          "3.00 mm (grid mean, 100.0 % of the hourly rain) scaled to 0: 3.00 mm in 3 cell-days whose daily value "
@@ -205,7 +206,7 @@ std::vector<Case> cases() {
        {{"hourly_rain_removed",
          "Check that the gauge analysis covers the cells with a daily 0 under hourly rain (a 0 may stand for no "
          "data)."}},
-       {"1,1,2018-01-01,1,3,0,ok,0,3,0,0,12,0,0,0,,0,3,0,,,,0,0,0,12,3,0,0,0"}},
+       {"1,1,2018-01-01,1,3,0,ok,0,3,0,0,12,0,0,0,,0,3,0,,,,0,0,0,12,3,0,0,0,0,0"}},
       {"daily_frames_stamped_12",
        [](FixtureProject& p) {
          base_project(p);
@@ -216,7 +217,7 @@ std::vector<Case> cases() {
        0,
        nullptr,
        // Hour 1 is the daily 12:00: the second hourly frame (02:00) is due at hour -9.
-       {"green", "red", "red", "green", "green", "red", "red", "green", "green"},
+       {"green", "red", "red", "green", "green", "red", "green", "red", "green", "green"},
        {{"frames_read",
          "5 of 6 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, was due at hour -9, "
          "which had passed when it was reached at hour 1 (hour already passed: its frames are lost)."},
@@ -235,8 +236,8 @@ std::vector<Case> cases() {
          "(01:00 here)."},
         {"undistributed", "Get every hourly frame read first (the line above)."},
         {"hourly_frames_per_day", "Get every hourly frame read first (the line above)."}},
-       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0",
-        "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0"},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0,0,0",
+        "1,2,2018-01-02,1,0,0,ok,3,0,0,12,0,0,3,12,1,3,0,0,,,,0,0,0,0,0,0,4,0,0,0"},
        {},
        // Frames lost from the first day on: no day's frames are counted.
        {{"hourly_frames_per_day", "amber"}}},
@@ -248,7 +249,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "red", "red", "green", "green", "green", "red", "green", "green"},
+       {"green", "red", "red", "green", "green", "green", "green", "red", "green", "green"},
        {{"frames_read",
          "2 of 3 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 01:00, was due at hour 1, "
          "the hour in which the frame before it was read: a file gives one frame an hour (hour already passed: its "
@@ -257,7 +258,7 @@ std::vector<Case> cases() {
          "The hourly frames start at 00:00, the daily frames are stamped 01:00: each gauge day is merged with hourly "
          "frames 1 hour later than the day it covers."}},
        {{"frames_read", restamp("00:00", "01:00")}},
-       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0,0,0"},
        {},
        {{"hourly_frames_per_day", "amber"}}},
       // Day 1 is hours 1 to 24, counted from the daily file's first stamp: with daily frames
@@ -272,14 +273,14 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "red", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "red", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
         {"days_line_up",
          "The hourly frames start at 01:00, the daily frames are stamped 00:00: each gauge day is merged with hourly "
          "frames 1 hour earlier than the day it covers."}},
        {{"days_line_up",
          "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (01:00 here)."}},
-       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"}},
+       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0"}},
       // A gauge day read from 20:00 the evening before: merged with 20:00 to 19:00, five
       // hours before the day it covers (the 02:00 frame is due at hour 7).
       {"daily_frames_stamped_20_the_day_before",
@@ -291,14 +292,14 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "red", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "red", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
         {"days_line_up",
          "The hourly frames start at 01:00, the daily frames are stamped 20:00: each gauge day is merged with hourly "
          "frames 5 hours earlier than the day it covers."}},
        {{"days_line_up",
          "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (01:00 here)."}},
-       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"}},
+       {kBaseDay, "1,2,2018-01-02,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0"}},
       // Both inputs go on into 2019: the frames are harmless, and the advice is given once.
       {"frames_after_the_event_in_both_files",
        [](FixtureProject& p) {
@@ -309,7 +310,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "amber", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read",
          "1 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2019/01/01 01:00, is due at hour 8761, "
          "after the event's last hour 8760. 1 of 2 frames of radcl/daily_met.r2c not read: the next, stamped "
@@ -322,7 +323,7 @@ std::vector<Case> cases() {
        [](FixtureProject& p) { two_days_then_bad_row(p, true); },
        1,
        nullptr,
-       {"red", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The inputs cannot be read past event 1, hour 25 (2018-01-02, hour 1 of the day), where vrenk stops too: "
          "radcl/daily_met.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. "
@@ -334,12 +335,12 @@ std::vector<Case> cases() {
          "radcl/daily_met.r2c not read: the run stopped before they were due."}},
        {{"output", "Mend the daily input radcl/daily_met.r2c at the place named, then run vrenk again."},
         {"frames_read", "They follow from the stop: see the first line."}},
-       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,"}},
+       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,,,"}},
       {"stopped_by_a_bad_row",
        [](FixtureProject& p) { two_days_then_bad_row(p, false); },
        1,
        nullptr,
-       {"red", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The inputs cannot be read past event 1, hour 25 (2018-01-02, hour 1 of the day), where vrenk stops too: "
          "radcl/daily_met.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. "
@@ -347,7 +348,7 @@ std::vector<Case> cases() {
          "stop on are marked not_read in daily_balance.csv. The model clock in debug/vrenk_debug.txt got to "
          "2018-01-02, hour 1."}},
        {},
-       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,"}},
+       {kBaseDay, "1,2,2018-01-02,0,0,0,not_read,,,,,,,,,,,,,,,,,,,,,,,,,"}},
       // Gauge rain in a cell without hourly rain, then a stop: the hourly frames after the
       // stop are not counted as no rain, their days are left out.
       {"stopped_after_a_day_with_undistributed_rain",
@@ -356,14 +357,14 @@ std::vector<Case> cases() {
        },
        1,
        nullptr,
-       {"red", "amber", "green", "green", "green", "red", "green", "green", "green"},
+       {"red", "amber", "green", "green", "green", "red", "green", "green", "green", "green"},
        {{"undistributed",
          "1.00 mm (grid mean, 25.0 % of the daily rain) in 1 cell-day without hourly rain; the merge keeps the "
          "hourly 0 there."}},
        {{"undistributed",
          "Look at the worst days below: gauge rain that the hourly input missed (its coverage, a gap in its "
          "series) is not in the output."}},
-       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0"}},
+       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0,0,0"}},
       // The output deleted after the run: no output frame can be read, and the page says so
       // instead of counting the dry days as days with output.
       {"output_removed_after_the_run",
@@ -374,13 +375,13 @@ std::vector<Case> cases() {
        },
        0,
        [](FixtureProject& p) { std::filesystem::remove(p.path() / "radcl" / "merged_met.r2c"); },
-       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green", "amber"},
        {{"output",
          "The output file radcl/merged_met.r2c does not exist. 1 day with rain to distribute has no or partial "
          "output."},
         {"day_sums", "Not checked: no day of output was read."}},
        {{"output", "Run vrenk in the project directory."}},
-       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"},
+       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0,0,0"},
        {"merged output total (grid mean): no output frame could be read"}},
       // A chain whose second event names a daily file that does not exist and the first
       // event's output as its own: vrenk stops when it opens the daily file, before it writes
@@ -401,7 +402,7 @@ std::vector<Case> cases() {
        },
        1,
        nullptr,
-       {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl\\daily_2.r2c: no such "
          "file. Event 2: vrenk stopped before it wrote this event's output radcl\\merged_met.r2c, which holds the "
@@ -434,7 +435,7 @@ std::vector<Case> cases() {
        },
        1,
        nullptr,
-       {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl/hourly_2.r2c, line 8: "
          "':xCount' has 'abc', not a whole number. Event 2: vrenk stopped before it wrote this event's output "
@@ -459,13 +460,13 @@ std::vector<Case> cases() {
          const std::string text = test::read_file(output);
          test::write_file(output, text.substr(0, text.find(":xCount")));
        },
-       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green", "amber"},
        {{"output",
          "The output file radcl/merged_met.r2c ends inside its header, at line 26. 1 day with rain to distribute "
          "has no or partial output."},
         {"day_sums", "Not checked: no day of output was read."}},
        {{"output", "Run vrenk again."}},
-       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0,0,0"}},
       {"output_with_asterisks",
        [](FixtureProject& p) {
          base_project(p);
@@ -475,7 +476,7 @@ std::vector<Case> cases() {
        0,
        nullptr,
        // Cell r1c1: 1, 1, 2 scaled by 1000 do not fit; its day sum is not known.
-       {"green", "green", "green", "green", "green", "green", "red", "red", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "red", "red", "green"},
        {{"asterisks",
          "3 values of radcl/merged_met.r2c written as asterisks; the first in frame 1 (2018/01/01 01:00), row 1, "
          "column 1."},
@@ -483,7 +484,7 @@ std::vector<Case> cases() {
        {{"asterisks",
          "Values from 1000 up and from -100 down do not fit the output's 6 columns: check the inputs' units, the "
          ":rainconvfactor and missing-value codes. Neither the model nor vrenk can read such a file."}},
-       {"1,1,2018-01-01,1,3,3,ok,1002,3,2,4008,12,8,0,0,0,0,0,3,1,1000,1000,1,1,0,0,0,0,0,3"}},
+       {"1,1,2018-01-01,1,3,3,ok,1002,3,2,4008,12,8,0,0,0,0,0,3,1,1000,1000,1,1,0,0,0,0,0,3,0,0"}},
       {"repeated_hourly_stamp",
        [](FixtureProject& p) {
          base_project(p);
@@ -497,14 +498,14 @@ std::vector<Case> cases() {
        0,
        nullptr,
        // Two hourly frames read: ratio 2, outside 0.5 to 1.5 but not beyond 2.0.
-       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read",
          "2 of 4 frames of radcl/hourly_met.r2c not read: the next, stamped 2018/01/01 02:00, repeats the stamp of "
          "the frame before it (repeated stamp: due at hour 2, which had passed)."}},
        {{"frames_read",
          "Remove the frame of radcl/hourly_met.r2c that repeats the stamp 2018/01/01 02:00, or give "
          "it its own hour."}},
-       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0,0,0"},
        {},
        {{"hourly_frames_per_day", "amber"}}},
       {"indented_frame_line",
@@ -516,13 +517,13 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "red", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "red", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read",
          "1 of 3 frames of radcl/hourly_met.r2c not read: the file ended before its count was reached."}},
        {{"frames_read",
          "Start every :Frame line of radcl/hourly_met.r2c in column 1: a :Frame line indented by "
          "blanks is counted but not read."}},
-       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,2,2,ok,3,1.5,3,12,6,12,0,0,0,0,0,3,2,2,2,3,0,0,0,0,0,0,0,0,0"}},
       {"input_changed_after_the_run",
        [](FixtureProject& p) {
          base_project(p);
@@ -536,7 +537,7 @@ std::vector<Case> cases() {
          std::filesystem::last_write_time(p.path() / "radcl" / "daily_met.r2c",
                                           std::filesystem::last_write_time(output) + std::chrono::seconds(10));
        },
-       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The output radcl/merged_met.r2c is older than its input radcl/daily_met.r2c: it was not made from the "
          "inputs as they are now."}},
@@ -563,13 +564,13 @@ std::vector<Case> cases() {
          ASSERT_NE(lines.find(clock), std::string::npos);
          test::write_file(log, lines.substr(0, lines.find(clock) + clock.size()));
        },
-       {"red", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"output",
          "The run stopped: radcl/merged_met.r2c.partial holds 3 frames, the last read stamped 2018/01/01 03:00. 1 day "
          "with rain to distribute has no or partial output. The model clock in debug/vrenk_debug.txt got to "
          "2018-01-02, hour 1."}},
        {{"output", "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...)."}},
-       {kBaseDay, "1,2,2018-01-02,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+       {kBaseDay, "1,2,2018-01-02,1,3,0,missing,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0,0,0"}},
       {"output_damaged_after_the_run",
        [](FixtureProject& p) {
          base_project(p);
@@ -578,13 +579,13 @@ std::vector<Case> cases() {
        },
        0,
        [](FixtureProject& p) { replace_in(p, "radcl/merged_met.r2c", "\"2018/1/1  2:00", "1.00", "1.x0"); },
-       {"red", "green", "green", "green", "green", "green", "green", "green", "amber"},
+       {"red", "green", "green", "green", "green", "green", "green", "green", "green", "amber"},
        {{"output",
          "The output cannot be read after frame 1: radcl/merged_met.r2c, line 43: row 1 of frame 2, value 1, "
          "'1.x0', is not a number. 1 day with rain to distribute has no or partial output."},
         {"day_sums", "Not checked: no day of output was read."}},
        {{"output", "Run vrenk again to write the output afresh."}},
-       {"1,1,2018-01-01,1,3,1,truncated,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,3,1,truncated,3,3,,12,12,,0,0,0,0,0,3,1,1,1,0,0,,0,0,0,0,0,0,0"}},
       // A wet hourly frame missing inside a complete series (one that writes its dry hours):
       // day 1 is merged over 23 hours, its gauge amount all the same (ratio 4/3).
       {"a_wet_hourly_frame_missing",
@@ -598,7 +599,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read", "All 47 hourly frames and 2 daily frames read."},
         {"hourly_frames_per_day",
          "1 of 2 days with frames of radcl/hourly_met.r2c has fewer than 24: 1 day inside the series, the first "
@@ -623,7 +624,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"frames_read", "All 47 hourly frames and 2 daily frames read."},
         {"hourly_frames_per_day",
          "1 of 2 days with frames of radcl/hourly_met.r2c has fewer than 24: its last day 2018-01-02 (23 frames), "
@@ -633,8 +634,8 @@ std::vector<Case> cases() {
          "At the ends of the series: harmless when a gauge day is spread over the hours at hand; to merge whole "
          "days, add the missing hours (an ERA5 month ends at 23:00: its day's last hour is the next month's first "
          "step) or leave the day out of the event."}},
-       {"1,1,2018-01-01,1,24,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0",
-        "1,2,2018-01-02,1,23,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"},
+       {"1,1,2018-01-01,1,24,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0",
+        "1,2,2018-01-02,1,23,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0"},
        {},
        {{"hourly_frames_per_day", "amber"}}},
       // A file of rain hours only (every frame has rain): an hour without a frame is dry.
@@ -647,7 +648,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"hourly_frames_per_day",
          "radcl/hourly_met.r2c holds hours with rain only (every frame read has a value above 0, and 2 of its 2 "
          "days have fewer than 24 frames): an hour without a frame is taken as an hour without rain."}},
@@ -664,7 +665,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"grids",
          "radcl/hourly_met.r2c: its grid lies 1 cell east of the pdl grid (origin -80.45, 43.25 against -80.5, "
          "43.25). vrenk warns and merges its values by row and column as if they were on the pdl grid: each lands 1 "
@@ -688,7 +689,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"grids",
          "radcl/hourly_met.r2c: it has 3 columns and 2 rows against the pdl grid's 2 and 2. vrenk takes its first 2 "
          "columns and 2 rows only."}},
@@ -709,7 +710,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "green"},
        {{"stamps_in_period",
          "radcl/hourly_met.r2c is stamped 2018/01/01 01:00 to 2018/01/01 03:00, and radcl/daily_met.r2c is "
          "stamped 2018/01/01 01:00: no frame in the event's period, 2018-06-01 to 2019-05-31 (event/event.evt "
@@ -719,7 +720,7 @@ std::vector<Case> cases() {
        {{"stamps_in_period",
          "Set the start (:year, :month, :day) in event/event.evt to the first day of the frames, or name the inputs "
          "of the event's period."}},
-       {"1,1,2018-06-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0"},
+       {"1,1,2018-06-01,1,3,3,ok,3,3,3,12,12,12,0,0,0,0,0,3,1,1,1,0,0,0,0,0,0,0,0,0,0"},
        {},
        {{"stamps_in_period", "red"}}},
       // Each daily frame stamped with the day before the one it covers: the first hourly
@@ -736,7 +737,7 @@ std::vector<Case> cases() {
        },
        0,
        nullptr,
-       {"green", "green", "red", "green", "red", "green", "red", "green", "green"},
+       {"green", "green", "red", "green", "red", "green", "green", "red", "green", "green"},
        {{"frames_read", "All 6 hourly frames and 2 daily frames read."},
         {"days_line_up",
          "The hourly frames start at 2018/01/01 01:00, the daily frames at 2017/12/31 01:00: each gauge day is "
@@ -750,7 +751,7 @@ std::vector<Case> cases() {
        {{"days_line_up",
          "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (2018/01/01 01:00 "
          "for the first here); leave out daily frames of days before the hourly file's first."}},
-       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0"}},
+       {"1,1,2018-01-01,1,1,1,ok,3,0.75,3,12,3,12,0,0,0,0,0,3,4,4,4,3,3,0,0,0,0,0,0,0,0"}},
   };
 }
 

@@ -47,7 +47,7 @@ const char* const kDayHeader =
     "daily_sum_mm,hourly_sum_mm,output_sum_mm,undistributed_mean_mm,undistributed_sum_mm,undistributed_share,"
     "undistributed_cells,removed_cells,ratio_cells,ratio_median,ratio_p95,ratio_max,ratio_outside_0.5_1.5,"
     "ratio_outside_0.2_2.0,max_day_sum_difference_mm,removed_sum_mm,removed_mean_mm,negative_daily_cells,"
-    "undistributed_max_mm,output_asterisks";
+    "undistributed_max_mm,output_asterisks,filled_sum_mm,filled_cells";
 
 TEST(report_fixture, two_events_every_figure_by_hand) {
   FixtureProject project;
@@ -82,16 +82,16 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
   const std::vector<std::pair<std::size_t, std::string>> expected = {
       // Ratios 2 and 1.5 (nearest-rank median 1.5, 95th percentile 2); 3 mm undistributed
       // in one cell; one cell's hourly rain removed by its daily 0.
-      {0, "1,1,2018-01-01,1,3,3,ok,3.125,2.25,2.375,12.5,9,9.5,0.75,3,0.24,1,1,2,1.5,2,2,1,0,0,4,1,0,3,0"},
+      {0, "1,1,2018-01-01,1,3,3,ok,3.125,2.25,2.375,12.5,9,9.5,0.75,3,0.24,1,1,2,1.5,2,2,1,0,0,4,1,0,3,0,0,0"},
       // No daily frame: every cell with hourly rain loses it, nothing is written.
-      {1, "1,2,2018-01-02,0,1,0,ok,0,1,0,0,4,0,0,0,,0,4,0,,,,0,0,0,4,1,0,0,0"},
+      {1, "1,2,2018-01-02,0,1,0,ok,0,1,0,0,4,0,0,0,,0,4,0,,,,0,0,0,4,1,0,0,0,0,0"},
       // One cell with a ratio of 20: outside both ranges.
-      {2, "1,3,2018-01-03,1,1,1,ok,1.25,0.0625,1.25,5,0.25,5,0,0,0,0,0,1,20,20,20,1,1,0,0,0,0,0,0"},
-      {3, "1,4,2018-01-04,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0"},
-      {364, "1,365,2018-12-31,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0"},
+      {2, "1,3,2018-01-03,1,1,1,ok,1.25,0.0625,1.25,5,0.25,5,0,0,0,0,0,1,20,20,20,1,1,0,0,0,0,0,0,0,0"},
+      {3, "1,4,2018-01-04,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0,0,0"},
+      {364, "1,365,2018-12-31,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0,0,0"},
       // The model clock runs on into the second event.
-      {365, "2,1,2019-01-01,1,1,1,ok,2,1,2,8,4,8,0,0,0,0,0,4,2,2,2,4,0,0,0,0,0,0,0"},
-      {729, "2,365,2019-12-31,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0"},
+      {365, "2,1,2019-01-01,1,1,1,ok,2,1,2,8,4,8,0,0,0,0,0,4,2,2,2,4,0,0,0,0,0,0,0,0,0"},
+      {729, "2,365,2019-12-31,0,0,0,ok,0,0,0,0,0,0,0,0,,0,0,0,,,,0,0,0,0,0,0,0,0,0,0"},
   };
   for (const auto& [index, line] : expected) EXPECT_EQ(days.lines[index], line) << "day row " << index;
   std::size_t days_with_frames = 0;
@@ -110,6 +110,7 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
            {"negative_values", "green"},
            {"hourly_rain_removed", "red"},
            {"undistributed", "red"},
+           {"filled", "green"},
            {"ratios", "red"},
            {"asterisks", "green"},
            {"day_sums", "green"},
@@ -141,11 +142,11 @@ TEST(report_fixture, two_events_every_figure_by_hand) {
   EXPECT_EQ(test::read_file(project.path() / "report" / "cells.csv"),
             "row,column,x,y,daily_total_mm,hourly_total_mm,output_total_mm,undistributed_mm,days_undistributed,"
             "days_ratio_outside_0.5_1.5,days_ratio_outside_0.2_2.0,removed_mm,days_removed,hourly_peak_mm,"
-            "output_peak_mm\n"
-            "1,1,-80.475,43.275,15,6.25,15,0,0,3,1,1,1,2,5\n"
-            "1,2,-80.425,43.275,5,2,2,3,1,1,0,1,1,1,2\n"
-            "2,1,-80.475,43.325,2,6,2,0,0,1,0,5,2,2,2\n"
-            "2,2,-80.425,43.325,3.5,3,3.5,0,0,1,0,1,1,1,2\n");
+            "output_peak_mm,filled_mm\n"
+            "1,1,-80.475,43.275,15,6.25,15,0,0,3,1,1,1,2,5,0\n"
+            "1,2,-80.425,43.275,5,2,2,3,1,1,0,1,1,1,2,0\n"
+            "2,1,-80.475,43.325,2,6,2,0,0,1,0,5,2,2,2,0\n"
+            "2,2,-80.425,43.325,3.5,3,3.5,0,0,1,0,1,1,1,2,0\n");
 }
 
 }  // namespace

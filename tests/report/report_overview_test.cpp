@@ -160,7 +160,7 @@ TEST(report_overview, chromium_renders_the_overview_with_its_key) {
             std::string::npos)
       << dom;
   EXPECT_NE(dom.find("<td class=\"state stale\">stale</td>"), std::string::npos);
-  EXPECT_NE(dom.find("<td class=\"text\" colspan=\"18\">no such directory</td>"), std::string::npos);
+  EXPECT_NE(dom.find("<td class=\"text\" colspan=\"19\">no such directory</td>"), std::string::npos);
 
   const std::string shot = (b.dir / "overview.png").string();
   ASSERT_EQ(

@@ -17,7 +17,8 @@ namespace {
 
 // A generated project whose checklist is all green, the same with its daily frames
 // restamped to 12:00 (as 24-hour gauge analyses often are), whose checklist is red, and a
-// tall narrow grid of many cells, whose maps draw blocks of cells at the narrowest width.
+// tall narrow grid of many cells, whose maps draw blocks of cells at the narrowest width,
+// and one whose hourly rain is lost in a disc and a wedge, filled by vrenk --fill-dry.
 struct PageCase {
   const char* name;
   bool daily_at_noon;
@@ -25,6 +26,9 @@ struct PageCase {
   const char* hyetograph;  // the first hyetograph's svg: none where no hourly frame of its days was read
   const char* grid = "--nx 30 --ny 20";
   std::vector<std::string> nothing_to_show = {};  // maps said in words: no cell above 0
+  const char* losses = "";                        // vrenk_genproject's options that lose hourly rain
+  const char* vrenk_arguments = "";
+  bool filled = false;  // the output names a fill: its chart and map are drawn
 };
 
 // Appended to a copy of a page: Chromium lays the page out, then every text, rect, line,
@@ -70,7 +74,7 @@ class report_page : public ::testing::TestWithParam<PageCase> {
     project_ = dir_ / "storms";
     ASSERT_EQ(test::run_command(test::quoted(std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject") + " --out " +
                                 test::quoted(project_) + " " + GetParam().grid +
-                                " --days 20 --year 2018 --month 6 --day 1 --seed 11"),
+                                " --days 20 --year 2018 --month 6 --day 1 --seed 11 " + GetParam().losses),
               0);
     if (GetParam().daily_at_noon) {
       const auto daily = project_ / "radcl" / "daily_met.r2c";
@@ -79,7 +83,7 @@ class report_page : public ::testing::TestWithParam<PageCase> {
         text.replace(at, 6, " 12:00");
       test::write_file(daily, text);
     }
-    const auto run = test::run_program(project_);
+    const auto run = test::run_program(project_, {}, {}, GetParam().vrenk_arguments);
     ASSERT_EQ(run.exit_status, 0) << run.console;
     const auto report = test::run_report(project_, "--quiet");
     ASSERT_EQ(report.exit_status, 0) << report.err;
@@ -124,6 +128,11 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
     const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
     EXPECT_NE(dom.find(svg), std::string::npos) << id;
   }
+  // A fill's chart and map, only where the output names one.
+  for (const char* id : {"chart-filled", "map-filled"}) {
+    const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + id + "\"";
+    EXPECT_EQ(dom.find(svg) != std::string::npos, GetParam().filled) << id;
+  }
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = dom.find("<polyline class=\"series\"", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 3u);  // daily gauge, hourly sum, merged output
@@ -132,11 +141,11 @@ TEST_P(report_page, chromium_builds_the_charts_and_maps) {
   const std::string hyetograph =
       std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + GetParam().hyetograph + "\"";
   EXPECT_NE(dom.find(hyetograph), std::string::npos) << GetParam().hyetograph;
-  // The verdict above the checklist, and its twelve lines.
+  // The verdict above the checklist, and its thirteen lines.
   EXPECT_NE(dom.find(GetParam().verdict), std::string::npos) << GetParam().verdict;
   std::size_t checks = 0;
   for (std::size_t at = 0; (at = dom.find(" id=\"check-", at)) != std::string::npos; ++at) ++checks;
-  EXPECT_EQ(checks, 12u);
+  EXPECT_EQ(checks, 13u);
 }
 
 // Every label, legend swatch and mark of every chart and map lies inside its picture:
@@ -190,6 +199,7 @@ TEST_P(report_page, chromium_screenshot_is_not_blank) {
     rain_colours += colours.count(c) > 0;
   EXPECT_GE(rain_colours, 6);
   EXPECT_EQ(colours.count(0xcb181du), 1u);
+  EXPECT_EQ(colours.count(0x41ab5du), GetParam().filled ? 1u : 0u);  // the filled bars
 
   // The top of the page: the verdict's background and the checklist's marks in the
   // colours of the verdict (green: #e5f5e0 and #238b45; red: #fde0dd and #cb181d).
@@ -221,7 +231,18 @@ INSTANTIATE_TEST_SUITE_P(projects, report_page,
                                                     ">Go: every check below is green.<",
                                                     "hyetograph-1",
                                                     "--nx 4 --ny 330",
-                                                    {"map-removed", "map-ratio-days"}}),
+                                                    {"map-removed", "map-ratio-days"}},
+                                           // What the fill spreads below the output's 0.01 mm stays
+                                           // undistributed: a cell-day of a few hundredths here.
+                                           PageCase{"filled",
+                                                    false,
+                                                    ">Go: every check below is green.<",
+                                                    "hyetograph-1",
+                                                    "--nx 30 --ny 20",
+                                                    {"map-removed", "map-ratio-days"},
+                                                    "--blank-disc 4 --blank-wedge 60",
+                                                    "--fill-dry=neighbours:3",
+                                                    true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "files/report_files.hpp"
 #include "files/report_sources.hpp"
 #include "page/csv_tables.hpp"
+#include "page/fill_views.hpp"
 #include "page/html_page.hpp"
 #include "progress_bar.hpp"
 #include "r2c/r2c.hpp"
@@ -48,7 +49,9 @@ std::string summary_line(const SeasonReport& report, const SeasonSummary& s, con
   std::string line = std::to_string(report.events.size()) + (report.events.size() == 1 ? " event, " : " events, ") +
                      std::to_string(report.days.size()) + " days: daily " + mean(s.daily_total) + " mm, output " +
                      mean(s.output_total) + " mm, undistributed " + mean(s.undistributed) + " mm (" +
-                     percent_text(s.share()) + "), grid means";
+                     percent_text(s.share()) + ")";
+  if (outputs_filled(report)) line += ", filled " + mean(s.filled) + " mm (" + percent_text(s.filled_share()) + ")";
+  line += ", grid means";
   return line + " -> " + page.string();
 }
 

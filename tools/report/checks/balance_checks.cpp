@@ -50,7 +50,8 @@ CheckLine undistributed_check(const SeasonReport& report, const SeasonSummary& s
   for (const DayRecord& d : report.days) cell_days += d.undistributed_cells;
   const double share = s.share();
   if (!(s.undistributed > 0)) {
-    line.figure = "Every daily amount had hourly rain to be spread over.";
+    line.figure = s.filled_cell_days > 0 ? "Every daily amount had hourly rain to be spread over, or was filled."
+                                         : "Every daily amount had hourly rain to be spread over.";
     return line;
   }
   worsen(line, share > 0.05 ? CheckState::red : share > 0.01 ? CheckState::amber : CheckState::green);

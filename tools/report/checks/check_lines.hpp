@@ -17,6 +17,7 @@ CheckLine days_line_up_check(const SeasonReport& report, const SeasonSummary& su
 CheckLine negative_values_check(const SeasonReport& report, const SeasonSummary& summary);
 CheckLine hourly_rain_removed_check(const SeasonReport& report, const SeasonSummary& summary);
 CheckLine undistributed_check(const SeasonReport& report, const SeasonSummary& summary);
+CheckLine filled_check(const SeasonReport& report, const SeasonSummary& summary);  // fill_check.cpp
 CheckLine ratios_check(const SeasonReport& report, const SeasonSummary& summary);
 CheckLine asterisks_check(const SeasonReport& report, const SeasonSummary& summary);
 CheckLine day_sums_check(const SeasonReport& report, const SeasonSummary& summary);

@@ -23,6 +23,7 @@ constexpr Check checks[] = {
     {"negative_values", negative_values_check},
     {"hourly_rain_removed", hourly_rain_removed_check},
     {"undistributed", undistributed_check},
+    {"filled", filled_check},
     {"ratios", ratios_check},
     {"asterisks", asterisks_check},
     {"day_sums", day_sums_check},

@@ -23,6 +23,8 @@ SeasonSummary summarize(const SeasonReport& report) {
     s.hourly_total += d.hourly_total;
     s.hourly_positive_total += std::max(0.0, d.hourly_total);
     s.undistributed += d.undistributed;
+    s.filled += d.filled;
+    s.filled_cell_days += d.filled_cells;
     s.removed += d.removed;
     if (d.removed > 0) {
       if (d.daily_frames == 0) {

@@ -32,7 +32,12 @@ struct SeasonSummary {
   // Days with input frames: how many, and the first and last of them (indices into the days).
   std::size_t days_with_data = 0;
   std::size_t first_data_day = 0, last_data_day = 0;
+  // Dry cell-days that a filled output spread (`vrenk --fill-dry`): their daily values and
+  // their count.
+  double filled = 0;
+  std::int64_t filled_cell_days = 0;
 
+  double filled_share() const { return daily_positive_total > 0 ? filled / daily_positive_total : 0; }
   double share() const { return daily_positive_total > 0 ? undistributed / daily_positive_total : 0; }
   double removed_share() const { return hourly_positive_total > 0 ? removed / hourly_positive_total : 0; }
   bool output_incomplete() const { return output_absent || days_missing + days_truncated + days_not_read > 0; }

@@ -36,6 +36,7 @@ void CellTotals::resize(std::size_t cells) {
   days_removed.assign(cells, 0);
   days_outside_05_15.assign(cells, 0);
   days_outside_02_20.assign(cells, 0);
+  filled.assign(cells, 0.0);
 }
 
 bool DayRecord::sums_match() const {
@@ -54,7 +55,7 @@ float value_at_rank(std::vector<float>& values, std::size_t count, std::size_t r
 }
 
 DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, bool output_truncated,
-                     WorstCells* worst, std::size_t day_index) {
+                     WorstCells* worst, std::size_t day_index, bool output_filled) {
   DayRecord day;
   day.daily_frames = grids.daily_frames;
   day.hourly_frames = grids.hourly_frames;
@@ -65,6 +66,7 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
   const bool asterisks = grids.output_asterisks > 0;
   std::size_t ratio_count = 0;
   float ratio_max = 0.0f;
+  bool fillable = false;  // a dry cell-day with a daily value that a filled output spreads
   const std::size_t n = grids.daily.size();
   for (std::size_t i = 0; i < n; ++i) {
     const float daily = grids.daily[i];
@@ -85,6 +87,19 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
     day.negative_daily_cells += daily_bad;
     if (worst != nullptr && sum > worst->wettest.value) worst->wettest.offer(sum, i, day_index);
     if (!(sum > 0.0f)) {  // also a sum that is not a number: vrenk keeps the hourly values
+      // The fill spreads the daily amount of a dry cell over the day's hours; the output's
+      // rain there is the fill's, to add up to the daily value like any other cell's.
+      const bool asterisk = asterisks && grids.asterisk_cells[i] != 0;
+      const bool dry = output_filled && daily_positive && sum == 0.0f;
+      // The fill writes output only into the hours that have an hourly frame.
+      fillable = fillable || (dry && grids.hourly_frames > 0);
+      if (dry && (out > 0.0f || asterisk)) {
+        day.filled += daily;
+        ++day.filled_cells;
+        cells.filled[i] += daily;
+        if (!asterisk) day.max_difference = std::max(day.max_difference, std::fabs(static_cast<double>(out) - daily));
+        continue;
+      }
       if (daily_positive) {
         day.undistributed += daily;
         day.undistributed_max = std::max(day.undistributed_max, static_cast<double>(daily));
@@ -119,7 +134,7 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
       worst->ratio.offer(std::fabs(std::log(static_cast<double>(ratio))), i, day_index, ratio);
   }
   day.ratio_cells = static_cast<std::int32_t>(ratio_count);
-  day.expects_output = ratio_count > 0;
+  day.expects_output = ratio_count > 0 || fillable;
   if (ratio_count > 0) {
     day.ratio_max = ratio_max;
     day.ratio_p95 = value_at_rank(grids.ratios, ratio_count, percentile_rank(ratio_count, 95));

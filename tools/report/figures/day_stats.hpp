@@ -60,7 +60,7 @@ struct DayRecord {
   std::int32_t outside_05_15 = 0, outside_02_20 = 0;
   double max_difference = 0;  // largest |output day sum - daily| where the hourly sum is above 0
   std::int64_t output_asterisks = 0;
-  bool expects_output = false;  // some cell has both an hourly sum and a daily value above 0
+  bool expects_output = false;  // some cell has both an hourly sum and a daily value above 0 (or is filled)
   // The day's first hourly and output frame, in file order (0: none): a file's frames of
   // one day follow each other.
   std::int64_t hourly_first_frame = 0, output_first_frame = 0;
@@ -70,6 +70,11 @@ struct DayRecord {
   // The hours of the day (1 to 24) at which its first and last hourly frames were read; 0
   // without one. With `hourly_frames`, they tell a day whose frames run without a gap.
   std::int32_t hourly_first_slot = 0, hourly_last_slot = 0;
+  // Of an output filled by `vrenk --fill-dry`: the daily values of the cells whose hourly
+  // sum was 0 and whose output has rain (the fill's), and those cells. They are not
+  // undistributed.
+  double filled = 0;
+  std::int32_t filled_cells = 0;
 
   bool has_figures() const { return output != DayOutput::not_read; }
   bool output_known() const { return output == DayOutput::ok; }
@@ -86,6 +91,7 @@ struct CellTotals {
   std::vector<std::int32_t> days_removed;        // days whose hourly rain was scaled to 0
   std::vector<std::int32_t> days_outside_05_15;  // days with a ratio outside 0.5 to 1.5
   std::vector<std::int32_t> days_outside_02_20;  // ... outside 0.2 to 2.0
+  std::vector<double> filled;                    // daily amounts of the cell-days the fill spread
 
   void resize(std::size_t cells);
 };
@@ -117,9 +123,11 @@ struct WorstCells {
 /// Reduces the day's grids to its row and adds them to the season's cell totals.
 /// `output_available`: the output had frames left when the day's frames were looked for;
 /// `output_truncated`: it ended inside one of them. `day_index` is the row's index among
-/// the report's days, for `worst`.
+/// the report's days, for `worst`. `output_filled`: the output names a fill of dry cell-days
+/// (`vrenk --fill-dry`), so that a cell whose hourly sum is 0, whose daily value is above 0
+/// and whose output has rain counts as filled, its output held to the daily value.
 DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, bool output_truncated,
-                     WorstCells* worst = nullptr, std::size_t day_index = 0);
+                     WorstCells* worst = nullptr, std::size_t day_index = 0, bool output_filled = false);
 
 /// The nearest rank of a percentile among `count` values: ceil(percent x count / 100), at least 1.
 std::size_t percentile_rank(std::size_t count, std::size_t percent);

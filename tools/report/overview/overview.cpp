@@ -152,6 +152,7 @@ const char* check_title(const std::string& id) {
                                                             {"negative_values", "no negative values"},
                                                             {"hourly_rain_removed", "no rain removed"},
                                                             {"undistributed", "little undistributed"},
+                                                            {"filled", "dry days filled"},
                                                             {"ratios", "ratios 0.2 to 2.0"},
                                                             {"asterisks", "no asterisks"},
                                                             {"day_sums", "day sums match"}};

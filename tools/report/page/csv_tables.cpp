@@ -59,7 +59,7 @@ void write_daily_balance(std::ostream& out, const SeasonReport& report) {
          "undistributed_mean_mm,undistributed_sum_mm,undistributed_share,undistributed_cells,removed_cells,"
          "ratio_cells,ratio_median,ratio_p95,ratio_max,ratio_outside_0.5_1.5,ratio_outside_0.2_2.0,"
          "max_day_sum_difference_mm,removed_sum_mm,removed_mean_mm,negative_daily_cells,undistributed_max_mm,"
-         "output_asterisks\n";
+         "output_asterisks,filled_sum_mm,filled_cells\n";
   const auto cells = static_cast<double>(report.cell_count());
   const auto mean = [&](double sum) { return cells > 0 ? exact_number(sum / cells) : std::string(); };
   for (const DayRecord& d : report.days) {
@@ -67,7 +67,7 @@ void write_daily_balance(std::ostream& out, const SeasonReport& report) {
         << d.output_frames << ',' << output_state_name(d.output) << ',';
     if (!d.has_figures()) {
       // The run stopped before this day: nothing of it is known.
-      out << ",,,,,,,,,,,,,,,,,,,,,,\n";
+      out << ",,,,,,,,,,,,,,,,,,,,,,,,\n";
       continue;
     }
     const bool output_known = d.output_known();
@@ -84,14 +84,15 @@ void write_daily_balance(std::ostream& out, const SeasonReport& report) {
         << d.outside_05_15 << ',' << d.outside_02_20 << ',' << (output_known ? exact_number(d.max_difference) : "")
         << ',';
     out << exact_number(d.removed) << ',' << mean(d.removed) << ',' << d.negative_daily_cells << ','
-        << exact_number(d.undistributed_max) << ',' << d.output_asterisks << '\n';
+        << exact_number(d.undistributed_max) << ',' << d.output_asterisks << ',' << exact_number(d.filled) << ','
+        << d.filled_cells << '\n';
   }
 }
 
 void write_cells(std::ostream& out, const SeasonReport& report) {
   out << "row,column,x,y,daily_total_mm,hourly_total_mm,output_total_mm,undistributed_mm,days_undistributed,"
          "days_ratio_outside_0.5_1.5,days_ratio_outside_0.2_2.0,removed_mm,days_removed,hourly_peak_mm,"
-         "output_peak_mm\n";
+         "output_peak_mm,filled_mm\n";
   const GridDefinition& grid = report.grid;
   const CellTotals& t = report.cells;
   // Cell centres lie half a cell in from the origin: one digit more than the grid's own.
@@ -108,7 +109,8 @@ void write_cells(std::ostream& out, const SeasonReport& report) {
           << exact_number(t.daily[i]) << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
           << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i] << ','
           << t.days_outside_02_20[i] << ',' << exact_number(t.removed[i]) << ',' << t.days_removed[i] << ','
-          << exact_number(t.hourly_peak[i]) << ',' << exact_number(t.output_peak[i]) << '\n';
+          << exact_number(t.hourly_peak[i]) << ',' << exact_number(t.output_peak[i]) << ','
+          << exact_number(t.filled[i]) << '\n';
     }
   }
 }

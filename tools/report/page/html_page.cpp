@@ -10,6 +10,7 @@
 #include "checks/season_summary.hpp"
 #include "figures/text_format.hpp"
 #include "page/csv_tables.hpp"
+#include "page/fill_views.hpp"
 #include "page/svg_axes.hpp"
 #include "page/svg_charts.hpp"
 #include "page/svg_maps.hpp"
@@ -157,12 +158,19 @@ void write_answer(std::ostream& out, const Page& page) {
   write_figure(out, mm(page.mean(s.output_total)) + " mm", output_what, incomplete);
   write_figure(out, mm(page.mean(s.undistributed)) + " mm", "undistributed (" + percent(s.share()) + " of daily)",
                s.share() > 0.05);
+  const bool filled = outputs_filled(r);
+  if (filled)
+    write_figure(out, mm(page.mean(s.filled)) + " mm",
+                 "filled in " + count_of(s.filled_cell_days, "dry cell-day") + " (" + percent(s.filled_share()) +
+                     " of daily)");
   write_figure(out, mm(page.mean(s.removed)) + " mm",
                "hourly rain removed (" + percent(s.removed_share()) + " of hourly)", s.removed_share() > 0.05);
   write_figure(out, std::to_string(s.days_outside_05_15) + " days",
                "with a ratio outside 0.5 to 1.5 (" + std::to_string(s.outside_05_15) + " cell-days)",
                s.outside_02_20 > 0);
-  write_figure(out, rounded(s.max_difference, 3) + " mm", "largest day-sum difference where hourly rain > 0",
+  write_figure(out, rounded(s.max_difference, 3) + " mm",
+               filled ? "largest day-sum difference where hourly rain > 0 or filled"
+                      : "largest day-sum difference where hourly rain > 0",
                s.days_sums_differ > 0);
   out << "</div>\n";
 }
@@ -216,6 +224,7 @@ void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, 
   DaySeries output{"merged output", "#08306b", 1.5, "5 3", {}};
   std::vector<double> loss;
   std::vector<double> removed;
+  std::vector<double> filled;
   bool output_gaps = false;
   std::size_t with_data = 0;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -230,6 +239,7 @@ void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, 
     output_gaps = output_gaps || !d.output_known();
     loss.push_back(known ? page.mean(d.undistributed) : 0);
     removed.push_back(known ? page.mean(d.removed) : 0);
+    filled.push_back(known ? page.mean(d.filled) : 0);
   }
   std::string suffix;
   if (e.id != 1) suffix = std::string("-").append(std::to_string(e.id));
@@ -249,6 +259,7 @@ void write_event_panel(std::ostream& out, const Page& page, const EventInfo& e, 
                        "#cb181d", "mm (grid mean)", 3)
       << "<p class=\"caption\">The gauge amount of cells whose hourly sum was 0 that day: it is not in the output. "
          "The three largest days are dated.</p>\n</div>\n";
+  if (outputs_filled(r)) write_fill_chart(out, suffix, dates, filled);
   const bool any_removed = std::any_of(removed.begin(), removed.end(), [](double v) { return v > 0; });
   if (!any_removed) {
     out << "<p class=\"caption\" id=\"chart-removed" << suffix
@@ -338,6 +349,7 @@ void write_maps(std::ostream& out, const Page& page) {
     }
     out << map_svg(maps[k], r.grid, r.rows, r.cols) << "<p class=\"caption\">" << captions[k] << "</p>\n</div>\n";
   }
+  if (outputs_filled(r)) write_fill_map(out, r);
   out << "</div>\n";
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/frame_stamp.hpp"
 #include "project/event_inputs.hpp"
+#include "project/output_fill.hpp"
 #include "r2c/r2c.hpp"
 
 namespace vrenk::report {
@@ -91,6 +92,7 @@ struct OutputRecord : FileTally {
   std::string older_than;             // an input written after the output, when there is one
   std::string fault;                  // what the r2c library says is wrong with it
   std::optional<r2c::Header> header;  // as read, once it could be
+  project::OutputFill fill;           // the fill of dry cell-days its header names
   // Values written as asterisks (that did not fit their field): count, and the first.
   std::int64_t asterisks = 0;
   std::int64_t asterisk_frame = 0;

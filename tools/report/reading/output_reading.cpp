@@ -59,6 +59,7 @@ OutputReading::OutputReading(const project::ProjectFile& name, const InputRecord
   try {
     reader_.emplace(r2c::Reader::open(read_path, options));
     merged.header = reader_->header();
+    merged.fill = project::output_fill(*merged.header);
     merged.frames_in_file = reader_->frame_count();
     merged.rows = reader_->header().rows();
     merged.cols = reader_->header().cols();

@@ -201,7 +201,8 @@ class EventHours final : public project::HourVisitor {
       const OutputFileState state = output_ ? output_->record().state : OutputFileState::absent;
       const bool truncated =
           output_available_ && (state == OutputFileState::truncated || state == OutputFileState::unreadable);
-      day = finish_day(grids, r.cells, output_available_, truncated, &r.worst, day_index);
+      const bool filled = output_ != nullptr && output_->record().fill.filled();
+      day = finish_day(grids, r.cells, output_available_, truncated, &r.worst, day_index, filled);
       day.output_first_frame = day_.output_first_frame;
     }
     day.hourly_first_frame = day_.hourly_first_frame;
