@@ -157,6 +157,90 @@ std::vector<Case> cases() {
         {"day_sums", kGreenSums}},
        {},
        {"1,1,2018-01-01,1,3,3,ok,-247.75,3,2,-991,12,8,0,0,0,0,0,2,1,1,1,0,0,0,0,0,1,0,3"}},
+      // An hourly frame of -1 over the grid (a missing-value code) at 04:00: its merged values are
+      // -4/3 (ratio 4/3 where the day's hourly sum is 4 - 1 = 3) and -1 (r1c2, whose sum is -1),
+      // none above 0, so vrenk writes no frame for it. The written hours of r1c1 are 1, 1 and 2
+      // times 4/3: 5.33 mm against the daily 4. The output is vrenk's own; the input is at fault.
+      {"hourly_frame_of_minus_1",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), {{january_stamp(1, 4), {-1, -1, -1, -1}}}));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "red", "green", "green", "green", "green", "amber"},
+       {{"negative_values",
+         "radcl/hourly_met.r2c: 4 values below 0, the smallest -1; the first, -1, in frame 4 (2018/01/01 04:00), "
+         "row 1, column 1."},
+        {"ratios", "0 of 3 cell-days (0.0 %) outside 0.5 to 1.5, 0 (0.0 %) outside 0.2 to 2.0."},
+        {"day_sums",
+         "Largest difference 0.003 mm (2018-01-01), within the rounding of the output's two decimals (up to 0.005 mm "
+         "per frame written that day). 1 day of vrenk's output sums to other than the daily value, by up to 1.33 mm "
+         "(2018-01-01): hourly frames with no value above 0 count in the day's hourly sum, but vrenk writes no frame "
+         "without a value above 0, so their share of the daily value is not in the output."}},
+       {{"day_sums",
+         "Replace the values below 0 of the hourly input (see the negative values line), then run vrenk again."}},
+       // Output sums of single-precision 1.33, 1.33 and 2.67, as the table writes them.
+       {"1,1,2018-01-01,1,4,3,ok,3,2,3.997499942779541,12,8,15.989999771118164,0,0,0,0,0,3,1.3333334,1.3333334,"
+        "1.3333334,0,0,0.003333568572998047,0,0,0,0,0"}},
+      // An output frame with values above 0 taken out after the run: vrenk wrote it, so the
+      // day's sums must still be the daily values, and they are not (r1c1: 1 + 2 against 4).
+      {"output_frame_with_rain_removed_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         std::string text = test::read_file(output);
+         const std::size_t from = text.find(":Frame         2");
+         ASSERT_NE(from, std::string::npos);
+         text.erase(from, text.find(":Frame", from + 1) - from);
+         test::write_file(output, text);
+       },
+       {"green", "green", "green", "green", "green", "green", "green", "green", "red"},
+       {{"day_sums",
+         "1 day differs by more than the rounding of the output's two decimals (0.005 mm per frame written that day), "
+         "the most by 1.000 mm (2018-01-01)."}},
+       {{"day_sums", "The output was not made from these inputs, or was changed afterwards: run vrenk again."}},
+       {}},
+      // A daily file in inches over hourly mm: daily 0.16 over hourly sums of 4, ratio 0.04 in
+      // every cell-day, within 2 % of 1/25.4.
+      {"daily_input_in_inches",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {0.16f, 0, 0.16f, 0.16f}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "red", "green", "green"},
+       {{"ratios",
+         "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0. The median ratio, 0.0400, is "
+         "near 1/25.4: the daily values look like inches and the hourly like mm."}},
+       {{"ratios", "Bring both inputs to mm before the merge: multiply the daily values by 25.4."}},
+       {}},
+      // Hourly values in metres (ERA5's tp as it comes) under daily mm: ratio 1000.
+      {"hourly_input_in_metres",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {0.001f, 0, 0.001f, 0.001f}},
+                      {january_stamp(1, 2), {0.001f, 0, 0.001f, 0.001f}},
+                      {january_stamp(1, 3), {0.002f, 0, 0.002f, 0.002f}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "red", "green", "green"},
+       {{"ratios",
+         "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0. The median ratio, 1000, is "
+         "near 1000: the daily values look like mm and the hourly like metres (as ERA5's tp is)."}},
+       {{"ratios", "Bring both inputs to mm before the merge: multiply the hourly values by 1000."}},
+       {}},
       {"a_day_without_a_daily_frame",
        [](FixtureProject& p) {
          base_project(p);

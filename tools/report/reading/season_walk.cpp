@@ -68,6 +68,23 @@ void add_output_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t c
   }
 }
 
+// An hourly frame for which the output holds no frame into the day's unwritten frames; the
+// cells beyond the frame's grid are 0.
+void add_unwritten_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols, DayGrids& grids) {
+  const auto width = static_cast<std::size_t>(cols);
+  const Overlap o = overlap(frame, rows, cols);
+  for (std::int32_t row = 1; row <= o.rows; ++row) {
+    const float* in = frame.row(row);
+    const std::size_t base = static_cast<std::size_t>(row - 1) * width;
+    for (std::size_t c = 0; c < o.cols; ++c) {
+      grids.kept_sum[base + c] += in[c];
+      grids.kept_max[base + c] = std::max(grids.kept_max[base + c], in[c]);
+      grids.kept_min[base + c] = std::min(grids.kept_min[base + c], in[c]);
+    }
+  }
+  ++grids.kept_frames;
+}
+
 // What an input's header read warned about, one line each.
 std::string input_warnings(const project::InputTally& t, const std::string& header_warnings) {
   std::string text = header_warnings;
@@ -143,6 +160,8 @@ class EventHours final : public project::HourVisitor {
       add_output_frame(*out, r.rows, r.cols, walk_.grids, cells.output_peak.data());
       ++walk_.grids.output_frames;
       if (day_.output_first_frame == 0) day_.output_first_frame = output_->record().frames_read;
+    } else {
+      add_unwritten_frame(frame, r.rows, r.cols, walk_.grids);
     }
   }
 
