@@ -479,6 +479,65 @@ std::vector<Case> cases() {
         {"days_line_up", "Get both inputs read first (the first line)."}},
        {kBaseDay},
        {"output radcl\\merged_met.r2c (not written: the run stopped before)"}},
+      // The chain of three events of the end-to-end fixture (each event file starts 2018-01-01,
+      // the clock runs on), with event 2's daily file missing: the page names event 2's daily
+      // file and event 2's output, says that event 3 was not reached and gives the clock's last
+      // hour as the date a hydrologist reads it.
+      {"chain_of_three_without_event_2s_daily_file",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1,
+                       ":noeventstofollow 2\n# the events that follow\nevent\\second.evt\nevent\\third.evt\n");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl\\merged_2.r2c\n:griddeddailyprecip radcl\\daily_2.r2c\n",
+                       "event/second.evt");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl\\merged_3.r2c\n", "event/third.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       1,
+       nullptr,
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl\\daily_2.r2c: no such "
+         "file. Event 2: vrenk stopped before it wrote this event's output radcl\\merged_2.r2c. 365 days from the "
+         "stop on are marked not_read in daily_balance.csv. Event 3 was not reached. The model clock in "
+         "debug/vrenk_debug.txt got to 2018-12-31, hour 24."}},
+       {{"output",
+         "Supply the daily input radcl\\daily_2.r2c (or name the right file in the event file), then run vrenk "
+         "again."}},
+       {kBaseDay}},
+      // Event 2 writes into event 1's output file and stops at its second day: vrenk closed
+      // event 1's output under its name when event 1 ended, and event 2's frames are in
+      // NAME.partial. Event 1's output is complete; the partial file is event 2's.
+      {"chain_stopped_in_event_2_that_writes_event_1s_file",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent\\second.evt\n");
+         p.write_event(2019, 1, 1,
+                       ":griddedrainfile radcl\\merged_met.r2c\n:griddedhourlyprecip radcl\\hourly_2.r2c\n"
+                       ":griddeddailyprecip radcl\\daily_2.r2c\n",
+                       "event/second.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         std::vector<FixtureFrame> hourly;
+         for (const char* day : {"2019/01/01", "2019/01/02"})
+           for (const FixtureFrame& f : hourly_day(1)) hourly.push_back({day + f.stamp.substr(10), f.values});
+         p.write_r2c("radcl/hourly_2.r2c", 2, 2, hourly);
+         p.write_r2c("radcl/daily_2.r2c", 2, 2,
+                     {{"2019/01/01 01:00:00.000", {4, 0, 4, 4}}, {"2019/01/02 01:00:00.000", {4, 0, 4, 4}}});
+         replace_in(p, "radcl/daily_2.r2c", "\"2019/01/02", "\n 4.000 4.000", "\n 4.000 4.0x0");
+       },
+       1,
+       nullptr,
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 2, hour 25 (2019-01-02, hour 1 of the day), where vrenk stops too: "
+         "radcl\\daily_2.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. Event 2: "
+         "radcl\\merged_met.r2c.partial holds 3 frames, the last read stamped 2019/01/01 03:00. "
+         "radcl\\merged_met.r2c beside it holds the output of event 1. 364 days from the stop on are marked "
+         "not_read in daily_balance.csv. The model clock in debug/vrenk_debug.txt got to 2019-01-02, hour 1."}},
+       {{"output", "Mend the daily input radcl\\daily_2.r2c at the place named, then run vrenk again."}},
+       {kBaseDay}},
       // A later event's input whose header cannot be read: the page says what is wrong in the
       // r2c library's words, with the file's line, not in vrenk's stop lines.
       {"bad_header_of_a_later_events_input",

@@ -55,6 +55,8 @@ std::string summary_line(const SeasonReport& report, const SeasonSummary& s, con
 // Reads the project in the working directory into `report`, with the debug log's clock
 // and the hyetographs; false (and the message said) when nothing can be reported.
 bool read_report(SeasonReport& report, bool show_progress) {
+  // First: where vrenk's run got to tells the reading which file holds an event's output.
+  report.debug_clock = read_debug_clock("debug/vrenk_debug.txt");
   try {
     read_season(report, show_progress);
   } catch (const project_unreadable& e) {
@@ -67,7 +69,6 @@ bool read_report(SeasonReport& report, bool show_progress) {
     say(stderr, "not enough memory for the grids of this project");
     return false;
   }
-  report.debug_clock = read_debug_clock("debug/vrenk_debug.txt");
   if (report.chosen_cell && (report.chosen_cell->row > report.rows || report.chosen_cell->col > report.cols))
     say(stderr, "--cell " + std::to_string(report.chosen_cell->row) + "," + std::to_string(report.chosen_cell->col) +
                     " is outside the grid of " + std::to_string(report.rows) + " rows and " +

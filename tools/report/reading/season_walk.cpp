@@ -249,6 +249,16 @@ class EventHours final : public project::HourVisitor {
   DayRecord day_;
 };
 
+// Whether vrenk's run, by the last position of the clock in its debug log, got past the
+// event in hand, whose first hour the walk's clock is at: its last hour is `hours`.
+bool run_went_past(const Walk& walk, std::int32_t hours) {
+  if (!walk.report.debug_clock.found) return false;
+  ClockValues clock = walk.clock;
+  std::int32_t day_of_year = walk.day_of_year;
+  for (std::int32_t hour = 2; hour <= hours; ++hour) advance_clock(clock, hour, day_of_year, walk.start);
+  return walk.report.debug_clock.past(clock.clock_year, clock.clock_month, clock.clock_day, clock.clock_hour);
+}
+
 void note_stop(SeasonReport& report, std::int32_t event, std::int32_t hour, std::string role, std::string file,
                std::string what, bool missing = false) {
   report.stop = {true, event, hour, std::move(role), std::move(file), std::move(what), missing};
@@ -302,7 +312,7 @@ void read_event(Walk& walk, const project::Event& event) {
     info.daily.take(inputs->daily().tally());
     info.warnings = input_warnings(inputs->hourly().tally(), header_warnings[0]) +
                     input_warnings(inputs->daily().tally(), header_warnings[1]);
-    output.emplace(event.output, info.hourly, info.daily);
+    output.emplace(event.output, info.hourly, info.daily, run_went_past(walk, event.hours));
   }
 
   EventHours hours(walk, info, inputs ? &*inputs : nullptr, output ? &*output : nullptr);
