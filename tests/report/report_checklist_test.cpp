@@ -425,7 +425,14 @@ std::vector<Case> cases() {
        {{"undistributed",
          "Look at the worst days below: gauge rain that the hourly input missed (its coverage, a gap in its "
          "series) is not in the output."}},
-       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0"}},
+       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0"},
+       // The dry cell's chart shows the gauge's 4 mm over the day, which the output lacks: 4/24
+       // mm/h over the whole axis of 24 hours (946 px from x = 64), whose top is 0.2 mm/h, so
+       // from y = 30 + 170 x (1 - 0.1667/0.2) down to the base at 200.
+       {"Largest undistributed amount: 4.00 mm of gauge rain on 2018-01-01 with no hourly rain to spread it over "
+        "(row 1, column 2)",
+        "<rect x=\"64\" y=\"58.33\" width=\"946\" height=\"141.67\" class=\"gauge\"",
+        "gauge 4.00 mm on 2018-01-01, not in the output: 0.17 mm/h over its 24 hours"}},
       // The output deleted after the run: no output frame can be read, and the page says so
       // instead of counting the dry days as days with output.
       {"output_removed_after_the_run",

@@ -72,6 +72,10 @@ struct Hyetograph {
   std::size_t cell = 0;
   std::size_t day = 0;  // index into the days
   std::vector<HyetographHour> hours;
+  // The gauge's amount of the day at the cell where the merge had no hourly rain to spread
+  // it over (0: none), and the stamp of its daily frame, the day's first hour.
+  double gauge_lost = 0;
+  FrameStamp gauge_stamp;
 };
 
 struct SeasonReport {

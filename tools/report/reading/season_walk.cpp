@@ -250,7 +250,9 @@ class EventHours final : public project::HourVisitor {
 };
 
 // Whether vrenk's run, by the last position of the clock in its debug log, got past the
-// event in hand, whose first hour the walk's clock is at: its last hour is `hours`.
+// event in hand, whose first hour the walk's clock is at: its last hour is `hours`. A debug
+// log of another run than the one that wrote the outputs (copied in from elsewhere) would
+// fool it.
 bool run_went_past(const Walk& walk, std::int32_t hours) {
   if (!walk.report.debug_clock.found) return false;
   ClockValues clock = walk.clock;
