@@ -142,9 +142,10 @@ void tell(const SeasonReport& report, const SeasonSummary& s, const std::vector<
       say(stderr, "event " + std::to_string(e.id) + ": " + e.warnings.substr(start, end - start));
       if (end == std::string::npos) break;
     }
-  if (s.days_missing + s.days_truncated > 0)
-    say(stderr, "the output is incomplete: " + std::to_string(s.days_missing + s.days_truncated) +
-                    " days with rain to distribute have no or partial output (the run stopped?)");
+  if (const std::size_t days = s.days_missing + s.days_truncated; days > 0)
+    say(stderr, "the output is incomplete: " + count_of(static_cast<std::int64_t>(days), "day") +
+                    " with rain to distribute " + (days == 1 ? "has" : "have") +
+                    " no or partial output (the run stopped?)");
   for (const CheckLine& line : checklist)
     if (line.state != CheckState::green)
       say(stdout, std::string(state_name(line.state)) + ": " + line.title + ": " + line.figure);
