@@ -183,7 +183,7 @@ std::vector<Case> cases() {
          "Replace the values below 0 of the hourly input (see the negative values line), then run vrenk again."}},
        // Output sums of single-precision 1.33, 1.33 and 2.67, as the table writes them.
        {"1,1,2018-01-01,1,4,3,ok,3,2,3.997499942779541,12,8,15.989999771118164,0,0,0,0,0,3,1.3333334,1.3333334,"
-        "1.3333334,0,0,0.003333568572998047,0,0,0,0,0"}},
+        "1.3333334,0,0,0.003333449363708496,0,0,0,0,0"}},
       // An output frame with values above 0 taken out after the run: vrenk wrote it, so the
       // day's sums must still be the daily values, and they are not (r1c1: 1 + 2 against 4).
       {"output_frame_with_rain_removed_after_the_run",

@@ -92,7 +92,9 @@ double made_of_day(const DayGrids& grids, std::size_t i) {
                             : ratio < 0.0f ? grids.kept_min[i] >= 0.0f
                                            : ratio == 0.0f;
   if (!none_above_0) return daily;
-  return static_cast<double>(ratio) * (static_cast<double>(grids.hourly_sum[i]) - grids.kept_sum[i]);
+  // The daily value is the merge's ratio times the hourly sum; the frames not written take
+  // the ratio times their own sum away (nothing where they were all 0, the usual dry hour).
+  return static_cast<double>(daily) - static_cast<double>(ratio) * grids.kept_sum[i];
 }
 
 }  // namespace
