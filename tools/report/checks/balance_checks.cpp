@@ -122,8 +122,8 @@ CheckLine ratios_check(const SeasonReport& report, const SeasonSummary& s) {
   if (const UnitFactor* unit = unit_factor_near(median)) {
     worsen(line, CheckState::red);
     const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(median))));  // 3 digits
-    add(line.figure, "The median ratio, " + rounded(median, decimals) + ", is near " + unit->name +
-                         ": " + unit->reading + ".");
+    add(line.figure,
+        "The median ratio, " + rounded(median, decimals) + ", is near " + unit->name + ": " + unit->reading + ".");
     line.what_to_do = unit->remedy;
   } else if (line.state != CheckState::green) {
     line.what_to_do =
@@ -150,7 +150,8 @@ CheckLine day_sums_check(const SeasonReport& report, const SeasonSummary& s) {
   if (s.days_sums_differ > 0) {
     line.state = CheckState::red;
     line.figure = count_of(static_cast<std::int64_t>(s.days_sums_differ), "day") +
-                  (s.days_sums_differ == 1 ? " differs" : " differ") + " by more than the rounding of the output's two decimals (0.005 mm per frame written that "
+                  (s.days_sums_differ == 1 ? " differs" : " differ") +
+                  " by more than the rounding of the output's two decimals (0.005 mm per frame written that "
                   "day), the most by " +
                   worst + ".";
     line.what_to_do = "The output was not made from these inputs, or was changed afterwards: run vrenk again.";
@@ -166,8 +167,9 @@ CheckLine day_sums_check(const SeasonReport& report, const SeasonSummary& s) {
                          rounded(s.unwritten_shift, 2) + " mm (" + iso_date(report.days[s.unwritten_shift_day].date) +
                          "): hourly frames with no value above 0 count in the day's hourly sum, but vrenk writes no "
                          "frame without a value above 0, so their share of the daily value is not in the output.");
-    add(line.what_to_do, "Replace the values below 0 of the hourly input (see the negative values line), then run "
-                         "vrenk again.");
+    add(line.what_to_do,
+        "Replace the values below 0 of the hourly input (see the negative values line), then run "
+        "vrenk again.");
   }
   return line;
 }

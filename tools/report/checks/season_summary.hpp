@@ -25,8 +25,8 @@ struct SeasonSummary {
   // Days whose output, as vrenk makes it, does not sum to the daily values: hourly frames
   // without a merged value above 0 count in the hourly sum but are not written.
   std::size_t days_unwritten_shift = 0;
-  double unwritten_shift = 0;            // the largest such difference in a cell
-  std::size_t unwritten_shift_day = 0;   // index into the days
+  double unwritten_shift = 0;           // the largest such difference in a cell
+  std::size_t unwritten_shift_day = 0;  // index into the days
   std::size_t days_missing = 0, days_truncated = 0, days_not_read = 0;
   std::size_t days_output_known = 0;
   std::size_t days_sums_checked = 0;  // of those, the days with output frames

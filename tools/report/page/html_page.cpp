@@ -375,8 +375,7 @@ void write_hyetographs(std::ostream& out, const Page& page) {
       continue;
     }
     std::optional<GaugeDay> lost;
-    if (h.gauge_lost > 0)
-      lost = GaugeDay{hours_of(h.gauge_stamp) - first, h.gauge_lost, iso_date(r.days[h.day].date)};
+    if (h.gauge_lost > 0) lost = GaugeDay{hours_of(h.gauge_stamp) - first, h.gauge_lost, iso_date(r.days[h.day].date)};
     const GridDefinition& g = r.grid;
     const double cx = static_cast<double>(g.xorigin) + (static_cast<double>(col) - 0.5) * static_cast<double>(g.xdelta);
     const double cy = static_cast<double>(g.yorigin) + (static_cast<double>(row) - 0.5) * static_cast<double>(g.ydelta);

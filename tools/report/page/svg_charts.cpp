@@ -232,8 +232,8 @@ std::string hyetograph_svg(const std::string& id, const std::string& description
              "class=\"gauge\" fill=\"#74c476\" fill-opacity=\"0.35\" stroke=\"#238b45\" stroke-dasharray=\"4 2\"");
     const double label_y = y(lost_level) - 4 < top + 4 ? y(lost_level) + 14 : y(lost_level) - 4;
     svg.text(from + 4, label_y,
-             "gauge " + rounded(lost->amount, 2) + " mm on " + lost->date + ", not in the output: " +
-                 rounded(lost_level, 2) + " mm/h over its 24 hours",
+             "gauge " + rounded(lost->amount, 2) + " mm on " + lost->date +
+                 ", not in the output: " + rounded(lost_level, 2) + " mm/h over its 24 hours",
              "fill=\"#00441b\"");
   }
   svg.line(left, base, width - right, base, "stroke=\"#333333\"");

@@ -56,7 +56,6 @@ struct GaugeDay {
 /// gauge's amount of a day that is not in the output.
 std::string hyetograph_svg(const std::string& id, const std::string& description,
                            const std::vector<HyetographBar>& bars, double hours,
-                           const std::vector<std::pair<double, std::string>>& marks,
-                           const GaugeDay* lost = nullptr);
+                           const std::vector<std::pair<double, std::string>>& marks, const GaugeDay* lost = nullptr);
 
 }  // namespace vrenk::report
