@@ -172,6 +172,93 @@ std::vector<Case> cases() {
         {"day_sums", kGreenSums}},
        {},
        {"1,1,2018-01-01,1,3,3,ok,-247.75,3,2,-991,12,8,0,0,0,0,0,2,1,1,1,0,0,0,0,0,1,0,3,0,0"}},
+      // An hourly frame of -1 over the grid (a missing-value code) at 04:00: its merged values are
+      // -4/3 (ratio 4/3 where the day's hourly sum is 4 - 1 = 3) and -1 (r1c2, whose sum is -1),
+      // none above 0, so vrenk writes no frame for it. The written hours of r1c1 are 1, 1 and 2
+      // times 4/3: 5.33 mm against the daily 4. The output is vrenk's own; the input is at fault.
+      {"hourly_frame_of_minus_1",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, joined(hourly_day(1), {{january_stamp(1, 4), {-1, -1, -1, -1}}}));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "red", "green", "green", "green", "green", "green", "amber"},
+       {{"negative_values",
+         "radcl/hourly_met.r2c: 4 values below 0, the smallest -1; the first, -1, in frame 4 (2018/01/01 04:00), "
+         "row 1, column 1."},
+        {"ratios", "0 of 3 cell-days (0.0 %) outside 0.5 to 1.5, 0 (0.0 %) outside 0.2 to 2.0."},
+        {"day_sums",
+         "Largest difference 0.003 mm (2018-01-01), within the rounding of the output's two decimals (up to 0.005 mm "
+         "per frame written that day). 1 day of vrenk's output sums to other than the daily value, by up to 1.33 mm "
+         "(2018-01-01): hourly frames with no value above 0 count in the day's hourly sum, but vrenk writes no frame "
+         "without a value above 0, so their share of the daily value is not in the output."}},
+       {{"day_sums",
+         "Replace the values below 0 of the hourly input (see the negative values line), then run vrenk again."}},
+       // Output sums of single-precision 1.33, 1.33 and 2.67, as the table writes them.
+       {"1,1,2018-01-01,1,4,3,ok,3,2,3.997499942779541,12,8,15.989999771118164,0,0,0,0,0,3,1.3333334,1.3333334,"
+        "1.3333334,0,0,0.003333449363708496,0,0,0,0,0,0,0"},
+       {},
+       // Four hourly frames, the last without rain: a series that ends inside its day.
+       {{"hourly_frames_per_day", "amber"}}},
+      // An output frame with values above 0 taken out after the run: vrenk wrote it, so the
+      // day's sums must still be the daily values, and they are not (r1c1: 1 + 2 against 4).
+      {"output_frame_with_rain_removed_after_the_run",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       [](FixtureProject& p) {
+         const auto output = p.path() / "radcl" / "merged_met.r2c";
+         std::string text = test::read_file(output);
+         const std::size_t from = text.find(":Frame         2");
+         ASSERT_NE(from, std::string::npos);
+         text.erase(from, text.find(":Frame", from + 1) - from);
+         test::write_file(output, text);
+       },
+       {"green", "green", "green", "green", "green", "green", "green", "green", "green", "red"},
+       {{"day_sums",
+         "1 day differs by more than the rounding of the output's two decimals (0.005 mm per frame written that day), "
+         "the most by 1.000 mm (2018-01-01)."}},
+       {{"day_sums", "The output was not made from these inputs, or was changed afterwards: run vrenk again."}},
+       {}},
+      // A daily file in inches over hourly mm: daily 0.16 over hourly sums of 4, ratio 0.04 in
+      // every cell-day, within 2 % of 1/25.4.
+      {"daily_input_in_inches",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {0.16f, 0, 0.16f, 0.16f}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "red", "green", "green"},
+       {{"ratios",
+         "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0. The median ratio, 0.0400, is "
+         "near 1/25.4: the daily values look like inches and the hourly like mm."}},
+       {{"ratios", "Bring both inputs to mm before the merge: multiply the daily values by 25.4."}},
+       {}},
+      // Hourly values in metres (ERA5's tp as it comes) under daily mm: ratio 1000.
+      {"hourly_input_in_metres",
+       [](FixtureProject& p) {
+         base_project(p);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2,
+                     {{january_stamp(1, 1), {0.001f, 0, 0.001f, 0.001f}},
+                      {january_stamp(1, 2), {0.001f, 0, 0.001f, 0.001f}},
+                      {january_stamp(1, 3), {0.002f, 0, 0.002f, 0.002f}}});
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       0,
+       nullptr,
+       {"green", "green", "green", "green", "green", "green", "green", "red", "green", "green"},
+       {{"ratios",
+         "3 of 3 cell-days (100.0 %) outside 0.5 to 1.5, 3 (100.0 %) outside 0.2 to 2.0. The median ratio, 1000, is "
+         "near 1000: the daily values look like mm and the hourly like metres (as ERA5's tp is)."}},
+       {{"ratios", "Bring both inputs to mm before the merge: multiply the hourly values by 1000."}},
+       {}},
       {"a_day_without_a_daily_frame",
        [](FixtureProject& p) {
          base_project(p);
@@ -364,7 +451,14 @@ std::vector<Case> cases() {
        {{"undistributed",
          "Look at the worst days below: gauge rain that the hourly input missed (its coverage, a gap in its "
          "series) is not in the output."}},
-       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0,0,0"}},
+       {"1,1,2018-01-01,1,3,3,ok,4,3,3,16,12,12,1,4,0.25,1,0,3,1,1,1,0,0,0,0,0,0,4,0,0,0"},
+       // The dry cell's chart shows the gauge's 4 mm over the day, which the output lacks: 4/24
+       // mm/h over the whole axis of 24 hours (946 px from x = 64), whose top is 0.2 mm/h, so
+       // from y = 30 + 170 x (1 - 0.1667/0.2) down to the base at 200.
+       {"Largest undistributed amount: 4.00 mm of gauge rain on 2018-01-01 with no hourly rain to spread it over "
+        "(row 1, column 2)",
+        "<rect x=\"64\" y=\"58.33\" width=\"946\" height=\"141.67\" class=\"gauge\"",
+        "gauge 4.00 mm on 2018-01-01, not in the output: 0.17 mm/h over its 24 hours"}},
       // The output deleted after the run: no output frame can be read, and the page says so
       // instead of counting the dry days as days with output.
       {"output_removed_after_the_run",
@@ -418,6 +512,65 @@ std::vector<Case> cases() {
         {"days_line_up", "Get both inputs read first (the first line)."}},
        {kBaseDay},
        {"output radcl\\merged_met.r2c (not written: the run stopped before)"}},
+      // The chain of three events of the end-to-end fixture (each event file starts 2018-01-01,
+      // the clock runs on), with event 2's daily file missing: the page names event 2's daily
+      // file and event 2's output, says that event 3 was not reached and gives the clock's last
+      // hour as the date a hydrologist reads it.
+      {"chain_of_three_without_event_2s_daily_file",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1,
+                       ":noeventstofollow 2\n# the events that follow\nevent\\second.evt\nevent\\third.evt\n");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl\\merged_2.r2c\n:griddeddailyprecip radcl\\daily_2.r2c\n",
+                       "event/second.evt");
+         p.write_event(2018, 1, 1, ":griddedrainfile radcl\\merged_3.r2c\n", "event/third.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+       },
+       1,
+       nullptr,
+       {"red", "green", "amber", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 2, its start, where vrenk stops too: radcl\\daily_2.r2c: no such "
+         "file. Event 2: vrenk stopped before it wrote this event's output radcl\\merged_2.r2c. 365 days from the "
+         "stop on are marked not_read in daily_balance.csv. Event 3 was not reached. The model clock in "
+         "debug/vrenk_debug.txt got to 2018-12-31, hour 24."}},
+       {{"output",
+         "Supply the daily input radcl\\daily_2.r2c (or name the right file in the event file), then run vrenk "
+         "again."}},
+       {kBaseDay}},
+      // Event 2 writes into event 1's output file and stops at its second day: vrenk closed
+      // event 1's output under its name when event 1 ended, and event 2's frames are in
+      // NAME.partial. Event 1's output is complete; the partial file is event 2's.
+      {"chain_stopped_in_event_2_that_writes_event_1s_file",
+       [](FixtureProject& p) {
+         p.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent\\second.evt\n");
+         p.write_event(2019, 1, 1,
+                       ":griddedrainfile radcl\\merged_met.r2c\n:griddedhourlyprecip radcl\\hourly_2.r2c\n"
+                       ":griddeddailyprecip radcl\\daily_2.r2c\n",
+                       "event/second.evt");
+         p.write_pdl(2, 2);
+         p.write_r2c("radcl/hourly_met.r2c", 2, 2, hourly_day(1));
+         p.write_r2c("radcl/daily_met.r2c", 2, 2, {{january_stamp(1, 1), {4, 0, 4, 4}}});
+         std::vector<FixtureFrame> hourly;
+         for (const char* day : {"2019/01/01", "2019/01/02"})
+           for (const FixtureFrame& f : hourly_day(1)) hourly.push_back({day + f.stamp.substr(10), f.values});
+         p.write_r2c("radcl/hourly_2.r2c", 2, 2, hourly);
+         p.write_r2c("radcl/daily_2.r2c", 2, 2,
+                     {{"2019/01/01 01:00:00.000", {4, 0, 4, 4}}, {"2019/01/02 01:00:00.000", {4, 0, 4, 4}}});
+         replace_in(p, "radcl/daily_2.r2c", "\"2019/01/02", "\n 4.000 4.000", "\n 4.000 4.0x0");
+       },
+       1,
+       nullptr,
+       {"red", "amber", "green", "green", "green", "green", "green", "green", "green", "green"},
+       {{"output",
+         "The inputs cannot be read past event 2, hour 25 (2019-01-02, hour 1 of the day), where vrenk stops too: "
+         "radcl\\daily_2.r2c, line 19: row 2 of frame 2, value 2, '4.0x0', is not a number. Event 2: "
+         "radcl\\merged_met.r2c.partial holds 3 frames, the last read stamped 2019/01/01 03:00. "
+         "radcl\\merged_met.r2c beside it holds the output of event 1. 364 days from the stop on are marked "
+         "not_read in daily_balance.csv. The model clock in debug/vrenk_debug.txt got to 2019-01-02, hour 1."}},
+       {{"output", "Mend the daily input radcl\\daily_2.r2c at the place named, then run vrenk again."}},
+       {kBaseDay}},
       // A later event's input whose header cannot be read: the page says what is wrong in the
       // r2c library's words, with the file's line, not in vrenk's stop lines.
       {"bad_header_of_a_later_events_input",

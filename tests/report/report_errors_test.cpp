@@ -86,6 +86,12 @@ TEST(report_stopped_run, output_missing_or_cut_short) {
        "stopped?)\n",
        {"missing:0:", "missing:0:", "missing:0:", "ok:0:0"}},
       {"cut_between_days", "4", 0, kIncomplete, {"ok:3:18", "missing:0:", "missing:0:", "ok:0:0"}},
+      {"cut_before_the_last_day",
+       "7",
+       0,
+       "vrenk_report: the output is incomplete: 1 day with rain to distribute has no or partial output (the run "
+       "stopped?)\n",
+       {"ok:3:18", "ok:3:18", "missing:0:", "ok:0:0"}},
       {"cut_inside_frame_5",
        "5",
        5,

@@ -58,6 +58,8 @@ std::string summary_line(const SeasonReport& report, const SeasonSummary& s, con
 // Reads the project in the working directory into `report`, with the debug log's clock
 // and the hyetographs; false (and the message said) when nothing can be reported.
 bool read_report(SeasonReport& report, bool show_progress) {
+  // First: where vrenk's run got to tells the reading which file holds an event's output.
+  report.debug_clock = read_debug_clock("debug/vrenk_debug.txt");
   try {
     read_season(report, show_progress);
   } catch (const project_unreadable& e) {
@@ -70,7 +72,6 @@ bool read_report(SeasonReport& report, bool show_progress) {
     say(stderr, "not enough memory for the grids of this project");
     return false;
   }
-  report.debug_clock = read_debug_clock("debug/vrenk_debug.txt");
   if (report.chosen_cell && (report.chosen_cell->row > report.rows || report.chosen_cell->col > report.cols))
     say(stderr, "--cell " + std::to_string(report.chosen_cell->row) + "," + std::to_string(report.chosen_cell->col) +
                     " is outside the grid of " + std::to_string(report.rows) + " rows and " +
@@ -144,9 +145,10 @@ void tell(const SeasonReport& report, const SeasonSummary& s, const std::vector<
       say(stderr, "event " + std::to_string(e.id) + ": " + e.warnings.substr(start, end - start));
       if (end == std::string::npos) break;
     }
-  if (s.days_missing + s.days_truncated > 0)
-    say(stderr, "the output is incomplete: " + std::to_string(s.days_missing + s.days_truncated) +
-                    " days with rain to distribute have no or partial output (the run stopped?)");
+  if (const std::size_t days = s.days_missing + s.days_truncated; days > 0)
+    say(stderr, "the output is incomplete: " + count_of(static_cast<std::int64_t>(days), "day") +
+                    " with rain to distribute " + (days == 1 ? "has" : "have") +
+                    " no or partial output (the run stopped?)");
   for (const CheckLine& line : checklist)
     if (line.state != CheckState::green)
       say(stdout, std::string(state_name(line.state)) + ": " + line.title + ": " + line.figure);

@@ -1,5 +1,6 @@
 // The balance's lines of the checklist: hourly rain removed, daily rain left undistributed, the
 // daily/hourly ratios and the output's day sums.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -69,7 +70,40 @@ CheckLine undistributed_check(const SeasonReport& report, const SeasonSummary& s
   return line;
 }
 
-CheckLine ratios_check(const SeasonReport&, const SeasonSummary& s) {
+namespace {
+
+// A factor between units of precipitation that a median ratio daily/hourly near it
+// suggests, with the reading of the two inputs it stands for and what brings them to mm.
+struct UnitFactor {
+  double factor;
+  const char* name;
+  const char* reading;
+  const char* remedy;
+};
+constexpr UnitFactor kUnitFactors[] = {
+    {25.4, "25.4", "the daily values look like mm and the hourly like inches",
+     "Bring both inputs to mm before the merge: multiply the hourly values by 25.4."},
+    {1 / 25.4, "1/25.4", "the daily values look like inches and the hourly like mm",
+     "Bring both inputs to mm before the merge: multiply the daily values by 25.4."},
+    {1000, "1000", "the daily values look like mm and the hourly like metres (as ERA5's tp is)",
+     "Bring both inputs to mm before the merge: multiply the hourly values by 1000."},
+    {0.001, "0.001", "the daily values look like metres and the hourly like mm",
+     "Bring both inputs to mm before the merge: multiply the daily values by 1000."},
+};
+
+// The unit factor the median ratio lies within 10 % of, if any. Rain that the hourly
+// product misses on most days by a factor of 25 would fool it; a product that far off is
+// not usable either way.
+const UnitFactor* unit_factor_near(double median) {
+  if (!(median > 0)) return nullptr;
+  for (const UnitFactor& u : kUnitFactors)
+    if (std::fabs(std::log(median / u.factor)) < std::log(1.1)) return &u;
+  return nullptr;
+}
+
+}  // namespace
+
+CheckLine ratios_check(const SeasonReport& report, const SeasonSummary& s) {
   CheckLine line{"ratios", "Daily/hourly ratios within 0.2 to 2.0", CheckState::green, {}, {}};
   if (s.ratio_cell_days == 0) {
     line.figure = "No cell-day had both daily and hourly rain.";
@@ -85,10 +119,18 @@ CheckLine ratios_check(const SeasonReport&, const SeasonSummary& s) {
     worsen(line, CheckState::red);
   else if (s.outside_02_20 > 0)
     worsen(line, CheckState::amber);
-  if (line.state != CheckState::green)
+  const double median = report.cells.ratios.median();
+  if (const UnitFactor* unit = unit_factor_near(median)) {
+    worsen(line, CheckState::red);
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(median))));  // 3 digits
+    add(line.figure,
+        "The median ratio, " + rounded(median, decimals) + ", is near " + unit->name + ": " + unit->reading + ".");
+    line.what_to_do = unit->remedy;
+  } else if (line.state != CheckState::green) {
     line.what_to_do =
         "Review the days with the most cells outside 0.2 to 2.0 (below): radar bias reviews reject "
         "such ratios; the hourly input may miss rain or hold clutter there.";
+  }
   return line;
 }
 
@@ -109,13 +151,26 @@ CheckLine day_sums_check(const SeasonReport& report, const SeasonSummary& s) {
   if (s.days_sums_differ > 0) {
     line.state = CheckState::red;
     line.figure = count_of(static_cast<std::int64_t>(s.days_sums_differ), "day") +
-                  " differ by more than the rounding of the output's two decimals (0.005 mm per frame written that "
+                  (s.days_sums_differ == 1 ? " differs" : " differ") +
+                  " by more than the rounding of the output's two decimals (0.005 mm per frame written that "
                   "day), the most by " +
                   worst + ".";
     line.what_to_do = "The output was not made from these inputs, or was changed afterwards: run vrenk again.";
   } else {
     line.figure = "Largest difference " + worst +
                   ", within the rounding of the output's two decimals (up to 0.005 mm per frame written that day).";
+  }
+  if (s.days_unwritten_shift > 0) {
+    // The output is what vrenk makes of these inputs; the inputs are what is wrong.
+    worsen(line, CheckState::amber);
+    add(line.figure, count_of(static_cast<std::int64_t>(s.days_unwritten_shift), "day") + " of vrenk's output " +
+                         (s.days_unwritten_shift == 1 ? "sums" : "sum") + " to other than the daily value, by up to " +
+                         rounded(s.unwritten_shift, 2) + " mm (" + iso_date(report.days[s.unwritten_shift_day].date) +
+                         "): hourly frames with no value above 0 count in the day's hourly sum, but vrenk writes no "
+                         "frame without a value above 0, so their share of the daily value is not in the output.");
+    add(line.what_to_do,
+        "Replace the values below 0 of the hourly input (see the negative values line), then run "
+        "vrenk again.");
   }
   return line;
 }

@@ -79,7 +79,9 @@ void say_event_output(OutputLine& out, const SeasonReport& report, const EventIn
   if (m.partial) {
     out.red(at + (stop.stopped ? "" : "The run stopped: ") + output_frames_text(m) + ".",
             stop.stopped ? "" : "Run vrenk again; its console says why it stopped (a full disk, a killed job, ...).");
-    if (file_exists(m.name))
+    if (const EventInfo* earlier = earlier_event_writing(report, e))
+      add(out.line.figure, m.name + " beside it holds the output of event " + std::to_string(earlier->id) + ".");
+    else if (file_exists(m.name))
       add(out.line.figure, m.name + " beside it is the output of an earlier run, not of this one.");
     return;
   }
@@ -146,9 +148,12 @@ CheckLine output_check(const SeasonReport& report, const SeasonSummary& s) {
   if (s.days_not_read > 0)
     add(line.figure, count_of(static_cast<std::int64_t>(s.days_not_read), "day") +
                          " from the stop on are marked not_read in daily_balance.csv.");
-  if (stop.stopped && static_cast<std::int32_t>(report.events.size()) < report.events_in_chain)
-    add(line.figure, "Events " + std::to_string(report.events.size() + 1) + " to " +
-                         std::to_string(report.events_in_chain) + " were not reached.");
+  const auto reached = static_cast<std::int32_t>(report.events.size());
+  if (stop.stopped && reached + 1 == report.events_in_chain)
+    add(line.figure, "Event " + std::to_string(report.events_in_chain) + " was not reached.");
+  else if (stop.stopped && reached < report.events_in_chain)
+    add(line.figure, "Events " + std::to_string(reached + 1) + " to " + std::to_string(report.events_in_chain) +
+                         " were not reached.");
   bool partial = false;
   for (const EventInfo& e : report.events) partial = partial || e.merged.partial;
   if (report.debug_clock.found && (partial || stop.stopped))

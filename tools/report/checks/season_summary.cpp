@@ -51,6 +51,13 @@ SeasonSummary summarize(const SeasonReport& report) {
       s.max_difference_day = i;
     }
     s.days_sums_differ += !d.sums_match();
+    if (d.shifted_by_unwritten_frames()) {
+      ++s.days_unwritten_shift;
+      if (d.unwritten_shift > s.unwritten_shift) {
+        s.unwritten_shift = d.unwritten_shift;
+        s.unwritten_shift_day = i;
+      }
+    }
     s.days_sums_checked += d.output_frames > 0;
   }
   for (const EventInfo& e : report.events) {

@@ -22,6 +22,11 @@ struct SeasonSummary {
   double max_difference = 0;            // over the days whose output was read
   std::size_t max_difference_day = 0;   // index into the days
   std::size_t days_sums_differ = 0;     // days whose sums differ by more than the rounding
+  // Days whose output, as vrenk makes it, does not sum to the daily values: hourly frames
+  // without a merged value above 0 count in the hourly sum but are not written.
+  std::size_t days_unwritten_shift = 0;
+  double unwritten_shift = 0;           // the largest such difference in a cell
+  std::size_t unwritten_shift_day = 0;  // index into the days
   std::size_t days_missing = 0, days_truncated = 0, days_not_read = 0;
   std::size_t days_output_known = 0;
   std::size_t days_sums_checked = 0;  // of those, the days with output frames

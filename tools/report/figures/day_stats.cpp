@@ -10,6 +10,9 @@ void DayGrids::resize(std::size_t cells) {
   hourly_sum.assign(cells, 0.0f);
   output_sum.assign(cells, 0.0f);
   ratios.assign(cells, 0.0f);
+  kept_sum.assign(cells, 0.0f);
+  kept_max.assign(cells, 0.0f);
+  kept_min.assign(cells, 0.0f);
   asterisk_cells.assign(cells, 0);
 }
 
@@ -20,7 +23,9 @@ void DayGrids::clear() {
   if (hourly_frames > 0) std::fill(hourly_sum.begin(), hourly_sum.end(), 0.0f);
   if (output_frames > 0) std::fill(output_sum.begin(), output_sum.end(), 0.0f);
   if (output_asterisks > 0) std::fill(asterisk_cells.begin(), asterisk_cells.end(), std::uint8_t{0});
-  daily_frames = hourly_frames = output_frames = 0;
+  if (kept_frames > 0)
+    for (std::vector<float>* grid : {&kept_sum, &kept_max, &kept_min}) std::fill(grid->begin(), grid->end(), 0.0f);
+  daily_frames = hourly_frames = output_frames = kept_frames = 0;
   output_asterisks = 0;
 }
 
@@ -39,6 +44,25 @@ void CellTotals::resize(std::size_t cells) {
   filled.assign(cells, 0.0);
 }
 
+void RatioBins::add(float ratio) {
+  const double at = (std::log10(static_cast<double>(ratio)) + kDecades / 2) * kPerDecade;
+  const auto last = static_cast<double>(counts.size() - 1);
+  ++counts[static_cast<std::size_t>(std::clamp(std::round(at), 0.0, last))];
+  ++total;
+}
+
+double RatioBins::median() const {
+  if (total == 0) return 0;
+  const std::int64_t rank = (total + 1) / 2;
+  std::int64_t seen = 0;
+  std::size_t bin = 0;
+  for (; bin + 1 < counts.size(); ++bin) {
+    seen += counts[bin];
+    if (seen >= rank) break;
+  }
+  return std::pow(10.0, static_cast<double>(bin) / kPerDecade - kDecades / 2);
+}
+
 bool DayRecord::sums_match() const {
   // Each output value is rounded to 0.01; the sums are of single-precision values.
   return max_difference <= 0.005 * output_frames + 1e-3;
@@ -53,6 +77,28 @@ float value_at_rank(std::vector<float>& values, std::size_t count, std::size_t r
   std::nth_element(values.begin(), nth, values.begin() + static_cast<std::ptrdiff_t>(count));
   return *nth;
 }
+
+namespace {
+
+// What vrenk's output of the day adds up to in cell `i`, whose hourly sum is above 0: the
+// daily value, less the merged values of the hourly frames it did not write. A frame is
+// not written when none of its merged values is above 0; so where a frame without an
+// output frame has a merged value above 0 in this cell, the output lacks a frame that vrenk
+// wrote, and the day should have summed to the daily value.
+double made_of_day(const DayGrids& grids, std::size_t i) {
+  const float daily = grids.daily[i];
+  if (grids.kept_frames == 0) return daily;
+  const float ratio = daily / grids.hourly_sum[i];  // as the merge computes it
+  const bool none_above_0 = ratio > 0.0f   ? grids.kept_max[i] <= 0.0f
+                            : ratio < 0.0f ? grids.kept_min[i] >= 0.0f
+                                           : ratio == 0.0f;
+  if (!none_above_0) return daily;
+  // The daily value is the merge's ratio times the hourly sum; the frames not written take
+  // the ratio times their own sum away (nothing where they were all 0, the usual dry hour).
+  return static_cast<double>(daily) - static_cast<double>(ratio) * grids.kept_sum[i];
+}
+
+}  // namespace
 
 DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, bool output_truncated,
                      WorstCells* worst, std::size_t day_index, bool output_filled) {
@@ -110,8 +156,11 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
       }
       continue;
     }
-    if (!(asterisks && grids.asterisk_cells[i] != 0))
-      day.max_difference = std::max(day.max_difference, std::fabs(static_cast<double>(out) - daily));
+    if (!(asterisks && grids.asterisk_cells[i] != 0)) {
+      const double made = made_of_day(grids, i);
+      day.max_difference = std::max(day.max_difference, std::fabs(static_cast<double>(out) - made));
+      day.unwritten_shift = std::max(day.unwritten_shift, std::fabs(made - daily));
+    }
     if (daily_bad) continue;
     if (!daily_positive) {  // a daily value of 0: the merge scales the hourly rain to 0
       day.removed += sum;
@@ -123,6 +172,7 @@ DayRecord finish_day(DayGrids& grids, CellTotals& cells, bool output_available, 
     }
     const float ratio = daily / sum;  // as the merge computes it, in single precision
     grids.ratios[ratio_count++] = ratio;
+    cells.ratios.add(ratio);
     ratio_max = std::max(ratio_max, ratio);
     const bool outside_wide = ratio < 0.2f || ratio > 2.0f;
     const bool outside_narrow = ratio < 0.5f || ratio > 1.5f;

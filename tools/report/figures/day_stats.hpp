@@ -28,10 +28,17 @@ struct DayGrids {
   std::vector<float> hourly_sum;  // sum of the day's hourly frames
   std::vector<float> output_sum;  // sum of the output frames made from them; asterisks count 0
   std::vector<float> ratios;      // scratch: the day's ratios, one per cell at most
+  // Hourly frames of the day that have no output frame: vrenk writes a merged frame only
+  // when a cell of it is above 0, so a frame of values below 0 or 0 (a missing-value code
+  // over the grid, a dry hour) is not written, while its values count in the day's hourly
+  // sum. Their sum, and their largest and smallest value or 0 (what is compared with 0),
+  // cell by cell; only set when the day had such a frame (`kept_frames` > 0).
+  std::vector<float> kept_sum, kept_max, kept_min;
   // Cells of which an output frame of the day held a field of asterisks: their day sum is
   // unknown. Only set when the day had such a field (`output_asterisks` > 0).
   std::vector<std::uint8_t> asterisk_cells;
   std::int32_t daily_frames = 0, hourly_frames = 0, output_frames = 0;
+  std::int32_t kept_frames = 0;       // hourly frames without an output frame
   std::int64_t output_asterisks = 0;  // values of the day's output frames written as asterisks
 
   void resize(std::size_t cells);
@@ -58,7 +65,12 @@ struct DayRecord {
   std::int32_t ratio_cells = 0;           // both above 0: the cells that have a ratio
   float ratio_median = 0, ratio_p95 = 0, ratio_max = 0;  // nearest-rank, of the ratio cells
   std::int32_t outside_05_15 = 0, outside_02_20 = 0;
-  double max_difference = 0;  // largest |output day sum - daily| where the hourly sum is above 0
+  // Largest |output day sum - what vrenk makes of the day| where the hourly sum is above 0:
+  // the daily value, less the share of the hourly frames vrenk did not write.
+  double max_difference = 0;
+  // Largest |what vrenk makes of the day - daily|: the share of hourly frames without a
+  // merged value above 0 (values below 0), which count in the hourly sum but are not written.
+  double unwritten_shift = 0;
   std::int64_t output_asterisks = 0;
   bool expects_output = false;  // some cell has both an hourly sum and a daily value above 0 (or is filled)
   // The day's first hourly and output frame, in file order (0: none): a file's frames of
@@ -81,6 +93,21 @@ struct DayRecord {
   /// Whether the output's day sums match the daily values within the rounding of the
   /// output's two decimals: 0.005 per frame written, and the single precision of the sums.
   bool sums_match() const;
+  /// Whether hourly frames that vrenk did not write move the day's sums away from the daily
+  /// values by more than the output's two decimals show.
+  bool shifted_by_unwritten_frames() const { return unwritten_shift > 0.01; }
+};
+
+/// The season's daily/hourly ratios by size, for their median: counts in bins of 0.001 in
+/// log10 of the ratio (0.23 % wide) centred on 1e-4, ..., 1, ..., 1e4, the ratios beyond in the
+/// end bins.
+struct RatioBins {
+  static constexpr int kPerDecade = 1000, kDecades = 8;
+  std::vector<std::int64_t> counts = std::vector<std::int64_t>(kPerDecade * kDecades + 1, 0);
+  std::int64_t total = 0;
+  void add(float ratio);
+  /// The median (nearest rank), as the centre of its bin; 0 without ratios.
+  double median() const;
 };
 
 /// Season totals per cell, indexed like the grids.
@@ -92,6 +119,7 @@ struct CellTotals {
   std::vector<std::int32_t> days_outside_05_15;  // days with a ratio outside 0.5 to 1.5
   std::vector<std::int32_t> days_outside_02_20;  // ... outside 0.2 to 2.0
   std::vector<double> filled;                    // daily amounts of the cell-days the fill spread
+  RatioBins ratios;                              // of every cell-day, not per cell
 
   void resize(std::size_t cells);
 };

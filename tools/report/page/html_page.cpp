@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -385,6 +386,8 @@ void write_hyetographs(std::ostream& out, const Page& page) {
           << "\">No hourly frame was read on this day or the days beside it: there is nothing to draw.</p>\n</div>\n";
       continue;
     }
+    std::optional<GaugeDay> lost;
+    if (h.gauge_lost > 0) lost = GaugeDay{hours_of(h.gauge_stamp) - first, h.gauge_lost, iso_date(r.days[h.day].date)};
     const GridDefinition& g = r.grid;
     const double cx = static_cast<double>(g.xorigin) + (static_cast<double>(col) - 0.5) * static_cast<double>(g.xdelta);
     const double cy = static_cast<double>(g.yorigin) + (static_cast<double>(row) - 0.5) * static_cast<double>(g.ydelta);
@@ -392,7 +395,7 @@ void write_hyetographs(std::ostream& out, const Page& page) {
         << hyetograph_svg(
                "hyetograph-" + std::to_string(k),
                "Hourly input and merged output, row " + std::to_string(row) + ", column " + std::to_string(col), bars,
-               std::max(span, 24.0), marks)
+               std::max(span, lost ? lost->from + 24 : 24.0), marks, lost ? &*lost : nullptr)
         << "<p class=\"caption\">Cell centre " << label_number(cx) << ", " << label_number(cy)
         << ". Peak hourly intensity over the season: " << rounded(r.cells.hourly_peak[h.cell], 2)
         << " mm/h in the hourly input, " << rounded(r.cells.output_peak[h.cell], 2)

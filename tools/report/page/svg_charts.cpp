@@ -182,13 +182,15 @@ namespace vrenk::report {
 
 std::string hyetograph_svg(const std::string& id, const std::string& description,
                            const std::vector<HyetographBar>& bars, double hours,
-                           const std::vector<std::pair<double, std::string>>& marks) {
+                           const std::vector<std::pair<double, std::string>>& marks, const GaugeDay* lost) {
   constexpr double width = 1040, height = 240, left = 64, right = 30, top = 30, bottom = 40;
   double largest = 0;
   for (const HyetographBar& b : bars) {
     if (std::isfinite(b.hourly)) largest = std::max(largest, b.hourly);
     if (b.has_output && std::isfinite(b.output)) largest = std::max(largest, b.output);
   }
+  const double lost_level = lost != nullptr ? lost->amount / 24 : 0;  // mm per hour over the day
+  largest = std::max(largest, lost_level);
   const double step = nice_step(largest > 0 ? largest / 4 : 0.25);
   const double top_value = std::max(step, std::ceil(largest / step - 1e-9) * step);
   double span = std::max(hours, 1.0);
@@ -223,6 +225,17 @@ std::string hyetograph_svg(const std::string& id, const std::string& description
       svg.rect(left_edge + half, y(b.output), half, base - y(b.output), "class=\"output\" fill=\"#08306b\"");
     }
   }
+  if (lost_level > 0 && lost->from + 24 > 0) {
+    // Behind nothing: the cell has no hourly bar in the day.
+    const double from = x(std::max(0.0, lost->from)), to = x(lost->from + 24);
+    svg.rect(from, y(lost_level), to - from, base - y(lost_level),
+             "class=\"gauge\" fill=\"#74c476\" fill-opacity=\"0.35\" stroke=\"#238b45\" stroke-dasharray=\"4 2\"");
+    const double label_y = y(lost_level) - 4 < top + 4 ? y(lost_level) + 14 : y(lost_level) - 4;
+    svg.text(from + 4, label_y,
+             "gauge " + rounded(lost->amount, 2) + " mm on " + lost->date +
+                 ", not in the output: " + rounded(lost_level, 2) + " mm/h over its 24 hours",
+             "fill=\"#00441b\"");
+  }
   svg.line(left, base, width - right, base, "stroke=\"#333333\"");
   svg.line(left, top, left, base, "stroke=\"#333333\"");
   svg.rect(left + 8, 10, 14, 10, "fill=\"#e6550d\"");
@@ -230,6 +243,10 @@ std::string hyetograph_svg(const std::string& id, const std::string& description
   svg.rect(left + 128, 10, 14, 10, "fill=\"#08306b\"");
   svg.text(left + 146, 19, "merged output", "fill=\"#222222\"");
   svg.text(left + 262, 19, "* written as asterisks", "fill=\"#a50f15\"");
+  if (lost_level > 0) {
+    svg.rect(left + 420, 10, 14, 10, "fill=\"#74c476\" fill-opacity=\"0.35\" stroke=\"#238b45\"");
+    svg.text(left + 438, 19, "gauge day not distributed", "fill=\"#222222\"");
+  }
   return svg.finish();
 }
 

@@ -42,10 +42,20 @@ struct HyetographBar {
   bool has_output = false;
 };
 
+/// A gauge's daily amount that the merge could not spread over the hours (the cell had no
+/// hourly rain that day): drawn as its level spread evenly over the day's 24 hours, which
+/// start after hour `from` of the axis.
+struct GaugeDay {
+  double from = 0;
+  double amount = 0;  // mm in the day
+  std::string date;
+};
+
 /// Bars of the hourly input with the merged output beside them, hour by hour, over
-/// `hours` hours; `marks` label places on the axis (day starts).
+/// `hours` hours; `marks` label places on the axis (day starts); `lost`, when given, the
+/// gauge's amount of a day that is not in the output.
 std::string hyetograph_svg(const std::string& id, const std::string& description,
                            const std::vector<HyetographBar>& bars, double hours,
-                           const std::vector<std::pair<double, std::string>>& marks);
+                           const std::vector<std::pair<double, std::string>>& marks, const GaugeDay* lost = nullptr);
 
 }  // namespace vrenk::report

@@ -64,18 +64,25 @@ void read_hyetographs(SeasonReport& report) {
   if (report.cell_count() == 0) return;
   const WorstCells& w = report.worst;
   const auto date = [&](std::size_t day) { return iso_date(report.days[day].date); };
-  const auto add = [&](const WorstCellDay& at, const std::string& why) {
-    if (!at.found() || at.day >= report.days.size()) return;
-    for (const Hyetograph& h : report.hyetographs)
-      if (h.cell == at.cell && h.day == at.day) return;  // one picture serves both
-    report.hyetographs.push_back(Hyetograph{why + " (" + cell_text(report, at.cell) + ")", at.cell, at.day, {}});
+  const auto add = [&](const WorstCellDay& at, const std::string& why) -> Hyetograph* {
+    if (!at.found() || at.day >= report.days.size()) return nullptr;
+    for (Hyetograph& h : report.hyetographs)
+      if (h.cell == at.cell && h.day == at.day) return &h;  // one picture serves both
+    report.hyetographs.push_back(Hyetograph{why + " (" + cell_text(report, at.cell) + ")", at.cell, at.day, {}, 0, {}});
+    return &report.hyetographs.back();
   };
   if (report.chosen_cell)
     add(w.chosen, "The cell asked for with --cell: its largest hourly value, " + rounded(w.chosen.value, 2) +
                       " mm, on " + (w.chosen.found() ? date(w.chosen.day) : std::string()));
-  add(w.undistributed, "Largest undistributed amount: " + rounded(w.undistributed.value, 2) + " mm of gauge rain on " +
-                           (w.undistributed.found() ? date(w.undistributed.day) : std::string()) +
-                           " with no hourly rain to spread it over");
+  if (Hyetograph* h = add(w.undistributed, "Largest undistributed amount: " + rounded(w.undistributed.value, 2) +
+                                               " mm of gauge rain on " +
+                                               (w.undistributed.found() ? date(w.undistributed.day) : std::string()) +
+                                               " with no hourly rain to spread it over")) {
+    // The cell has no hourly rain that day, so its chart has no bar of that day: the amount
+    // that was lost is drawn instead.
+    h->gauge_lost = w.undistributed.value;
+    h->gauge_stamp = report.days[w.undistributed.day].daily_stamp;
+  }
   add(w.ratio, "Most extreme ratio daily/hourly: " +
                    (w.ratio.found() ? rounded(w.ratio.shown, 2) + " on " + date(w.ratio.day) : std::string()));
   add(w.removed, "Largest hourly rain removed: " + rounded(w.removed.value, 2) + " mm on " +

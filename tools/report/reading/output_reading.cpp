@@ -22,7 +22,8 @@ bool earlier(const struct timespec& a, const struct timespec& b) {
 
 }  // namespace
 
-OutputReading::OutputReading(const project::ProjectFile& name, const InputRecord& hourly, const InputRecord& daily) {
+OutputReading::OutputReading(const project::ProjectFile& name, const InputRecord& hourly, const InputRecord& daily,
+                             bool run_went_past) {
   OutputRecord& merged = record_;
   merged.name = name.name;
   // The file that holds the event's output as the last run left it: NAME.partial when that
@@ -34,7 +35,7 @@ OutputReading::OutputReading(const project::ProjectFile& name, const InputRecord
   struct timespec final_time {};
   const bool has_partial = !path.empty() && modified_time(partial, partial_time);
   const bool has_final = !path.empty() && modified_time(path, final_time);
-  merged.partial = has_partial && (!has_final || !earlier(partial_time, final_time));
+  merged.partial = has_partial && !run_went_past && (!has_final || !earlier(partial_time, final_time));
   merged.read_name = merged.partial ? partial_path_of(name.name) : name.name;
   if (!has_partial && !has_final) return;
   const std::string read_path = merged.partial ? partial : path;

@@ -14,8 +14,11 @@ class OutputReading {
  public:
   /// Opens the output that the last run left of the event whose output is named `name`
   /// (NAME.partial when that run stopped inside the event, else NAME), and notes whether
-  /// it is older than one of the event's inputs.
-  OutputReading(const project::ProjectFile& name, const InputRecord& hourly, const InputRecord& daily);
+  /// it is older than one of the event's inputs. `run_went_past`: the run went on to a
+  /// later event, so it closed this event's output under NAME; a NAME.partial beside it is a
+  /// later event's that writes to the same file.
+  OutputReading(const project::ProjectFile& name, const InputRecord& hourly, const InputRecord& daily,
+                bool run_went_past);
 
   const OutputRecord& record() const { return record_; }
 

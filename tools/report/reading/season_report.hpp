@@ -2,6 +2,7 @@
 // Everything the report tells, gathered in one record by the reading of the project
 // (`season_walk.hpp`): the grid, the events with their files, one row per model day, and the
 // season's totals per cell. The checks and the page above it read this record only.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,15 @@ struct ReadingStop {
 struct DebugClock {
   bool found = false;
   std::int32_t year = 0, month = 0, day = 0, hour = 0;  // hour 24 carries the date of the next day
+
+  /// Whether the clock got past `at`, a position of the same calendar.
+  bool past(std::int32_t at_year, std::int32_t at_month, std::int32_t at_day, std::int32_t at_hour) const {
+    // Hour 24 is hour 0 of the date it carries.
+    const auto key = [](std::int32_t y, std::int32_t m, std::int32_t d, std::int32_t h) {
+      return std::array<std::int32_t, 4>{y, m, d, h % 24};
+    };
+    return found && key(year, month, day, hour) > key(at_year, at_month, at_day, at_hour);
+  }
 };
 
 /// A cell given on the command line, rows and columns from 1.
@@ -62,6 +72,10 @@ struct Hyetograph {
   std::size_t cell = 0;
   std::size_t day = 0;  // index into the days
   std::vector<HyetographHour> hours;
+  // The gauge's amount of the day at the cell where the merge had no hourly rain to spread
+  // it over (0: none), and the stamp of its daily frame, the day's first hour.
+  double gauge_lost = 0;
+  FrameStamp gauge_stamp;
 };
 
 struct SeasonReport {

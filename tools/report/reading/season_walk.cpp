@@ -68,6 +68,23 @@ void add_output_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t c
   }
 }
 
+// An hourly frame for which the output holds no frame into the day's unwritten frames; the
+// cells beyond the frame's grid are 0.
+void add_unwritten_frame(const r2c::Frame& frame, std::int32_t rows, std::int32_t cols, DayGrids& grids) {
+  const auto width = static_cast<std::size_t>(cols);
+  const Overlap o = overlap(frame, rows, cols);
+  for (std::int32_t row = 1; row <= o.rows; ++row) {
+    const float* in = frame.row(row);
+    const std::size_t base = static_cast<std::size_t>(row - 1) * width;
+    for (std::size_t c = 0; c < o.cols; ++c) {
+      grids.kept_sum[base + c] += in[c];
+      grids.kept_max[base + c] = std::max(grids.kept_max[base + c], in[c]);
+      grids.kept_min[base + c] = std::min(grids.kept_min[base + c], in[c]);
+    }
+  }
+  ++grids.kept_frames;
+}
+
 // What an input's header read warned about, one line each.
 std::string input_warnings(const project::InputTally& t, const std::string& header_warnings) {
   std::string text = header_warnings;
@@ -145,6 +162,8 @@ class EventHours final : public project::HourVisitor {
       add_output_frame(*out, r.rows, r.cols, walk_.grids, cells.output_peak.data());
       ++walk_.grids.output_frames;
       if (day_.output_first_frame == 0) day_.output_first_frame = output_->record().frames_read;
+    } else {
+      add_unwritten_frame(frame, r.rows, r.cols, walk_.grids);
     }
   }
 
@@ -235,6 +254,18 @@ class EventHours final : public project::HourVisitor {
   DayRecord day_;
 };
 
+// Whether vrenk's run, by the last position of the clock in its debug log, got past the
+// event in hand, whose first hour the walk's clock is at: its last hour is `hours`. A debug
+// log of another run than the one that wrote the outputs (copied in from elsewhere) would
+// fool it.
+bool run_went_past(const Walk& walk, std::int32_t hours) {
+  if (!walk.report.debug_clock.found) return false;
+  ClockValues clock = walk.clock;
+  std::int32_t day_of_year = walk.day_of_year;
+  for (std::int32_t hour = 2; hour <= hours; ++hour) advance_clock(clock, hour, day_of_year, walk.start);
+  return walk.report.debug_clock.past(clock.clock_year, clock.clock_month, clock.clock_day, clock.clock_hour);
+}
+
 void note_stop(SeasonReport& report, std::int32_t event, std::int32_t hour, std::string role, std::string file,
                std::string what, bool missing = false) {
   report.stop = {true, event, hour, std::move(role), std::move(file), std::move(what), missing};
@@ -288,7 +319,7 @@ void read_event(Walk& walk, const project::Event& event) {
     info.daily.take(inputs->daily().tally());
     info.warnings = input_warnings(inputs->hourly().tally(), header_warnings[0]) +
                     input_warnings(inputs->daily().tally(), header_warnings[1]);
-    output.emplace(event.output, info.hourly, info.daily);
+    output.emplace(event.output, info.hourly, info.daily, run_went_past(walk, event.hours));
   }
 
   EventHours hours(walk, info, inputs ? &*inputs : nullptr, output ? &*output : nullptr);
