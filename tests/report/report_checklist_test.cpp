@@ -88,10 +88,9 @@ struct Case {
   std::map<std::string, std::string> series_states = {};
 };
 
-const std::vector<std::string> kIds = {"output",          "frames_read",         "days_line_up",
-                                       "negative_values", "hourly_rain_removed", "undistributed",
-                                       "filled",          "ratios",              "asterisks",
-                                       "day_sums"};
+const std::vector<std::string> kIds = {
+    "output",        "frames_read", "days_line_up", "negative_values", "hourly_rain_removed",
+    "undistributed", "filled",      "ratios",       "asterisks",       "day_sums"};
 
 // The lines on the inputs' series against the run: the hourly frames of each day, the
 // inputs' grids, and their stamps against the event's period.
@@ -1004,9 +1003,9 @@ TEST(report_checklist, sound_projects_raise_no_series_line) {
   const std::vector<std::pair<const char*, std::function<void(FixtureProject&)>>> projects = {
       {"example",
        [](FixtureProject& p) {
-         std::filesystem::copy(std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", p.path(),
-                               std::filesystem::copy_options::recursive |
-                                   std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::copy(
+             std::filesystem::path(VRENK_SOURCE_DIR) / "examples" / "grand_river", p.path(),
+             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
        }},
       {"generated",
        [&](FixtureProject& p) {
@@ -1014,9 +1013,9 @@ TEST(report_checklist, sound_projects_raise_no_series_line) {
                                      " --nx 30 --ny 20 --days 40 > /dev/null"),
                    0);
          for (const auto& entry : std::filesystem::directory_iterator(p.path() / "g"))
-           std::filesystem::copy(entry.path(), p.path() / entry.path().filename(),
-                                 std::filesystem::copy_options::recursive |
-                                     std::filesystem::copy_options::overwrite_existing);
+           std::filesystem::copy(
+               entry.path(), p.path() / entry.path().filename(),
+               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
        }},
       {"one_cell",
        [](FixtureProject& p) {
@@ -1056,7 +1055,8 @@ TEST(report_checklist, sound_projects_raise_no_series_line) {
        }},
       {"chain_of_three",
        [](FixtureProject& p) {
-         p.write_event(2018, 1, 1, ":noeventstofollow 2\n# the events that follow\nevent/second.evt\nevent/third.evt\n");
+         p.write_event(2018, 1, 1,
+                       ":noeventstofollow 2\n# the events that follow\nevent/second.evt\nevent/third.evt\n");
          p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n", "event/second.evt");
          p.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_3.r2c\n", "event/third.evt");
          p.write_pdl(1, 1);

@@ -164,8 +164,8 @@ CheckLine days_line_up_check(const SeasonReport& report, const SeasonSummary&) {
       const std::string merged = ": each gauge day is merged with hourly frames " + shift_size(shift) +
                                  (shift < 0 ? " earlier" : " later") + " than the day it covers.";
       if (std::abs(shift) <= 12) {
-        add(line.figure, at + "The hourly frames start at " + hourly_hour + ", the daily frames are stamped " +
-                             daily_hour + merged);
+        add(line.figure,
+            at + "The hourly frames start at " + hourly_hour + ", the daily frames are stamped " + daily_hour + merged);
         add_once(todo, "Stamp each daily frame with the stamp of the first hourly frame of the day it covers (" +
                            hourly_hour + " here).");
       } else {

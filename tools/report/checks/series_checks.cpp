@@ -19,9 +19,8 @@ namespace {
 // the file's: the days from the hour the next one was reached on lack frames for that
 // reason, which the "every input frame was read" line tells.
 bool frames_lost(const InputRecord& f) {
-  return f.unread() > 0 &&
-         (f.cause == UnreadCause::hour_passed || f.cause == UnreadCause::repeated_stamp ||
-          f.cause == UnreadCause::stamp_back);
+  return f.unread() > 0 && (f.cause == UnreadCause::hour_passed || f.cause == UnreadCause::repeated_stamp ||
+                            f.cause == UnreadCause::stamp_back);
 }
 
 // The days of an event with fewer than 24 hourly frames, between its first and last day
@@ -113,8 +112,8 @@ CheckLine hourly_frames_per_day_check(const SeasonReport& report, const SeasonSu
     any_counted = true;
     const std::size_t short_count = s.counted - s.with_24;
     if (short_count == 0) {
-      add(green, at + "24 on each of the " + count_of(static_cast<std::int64_t>(s.counted), "day") +
-                     " with hourly frames.");
+      add(green,
+          at + "24 on each of the " + count_of(static_cast<std::int64_t>(s.counted), "day") + " with hourly frames.");
       continue;
     }
     // A file of rain hours only, as some radar archives and vrenk's own output are written:
@@ -200,8 +199,9 @@ CheckLine grids_check(const SeasonReport& report, const SeasonSummary&) {
         where += std::string(where.empty() ? "its" : ", its") + " cells are " + exact_number(g.file[2]) + " by " +
                  exact_number(g.file[3]) + " against the pdl grid's " + exact_number(g.pdl[2]) + " by " +
                  exact_number(g.pdl[3]);
-        what = "vrenk warns and merges its values by row and column as if they were on the pdl grid: they land "
-               "away from the places its header gives them";
+        what =
+            "vrenk warns and merges its values by row and column as if they were on the pdl grid: they land "
+            "away from the places its header gives them";
       }
       bool fewer = false;
       if (g.differs[4] || g.differs[5]) {
@@ -209,10 +209,10 @@ CheckLine grids_check(const SeasonReport& report, const SeasonSummary&) {
         where += std::string(where.empty() ? "it has " : ", it has ") + std::to_string(g.file_counts[0]) +
                  " columns and " + std::to_string(g.file_counts[1]) + " rows against the pdl grid's " +
                  std::to_string(g.pdl_counts[0]) + " and " + std::to_string(g.pdl_counts[1]);
-        const std::string counts = fewer ? std::string(what.empty() ? "T" : "t") +
-                                               "he pdl grid's cells beyond its rows and columns get 0"
-                                         : "vrenk takes its first " + std::to_string(g.pdl_counts[0]) +
-                                               " columns and " + std::to_string(g.pdl_counts[1]) + " rows only";
+        const std::string counts =
+            fewer ? std::string(what.empty() ? "T" : "t") + "he pdl grid's cells beyond its rows and columns get 0"
+                  : "vrenk takes its first " + std::to_string(g.pdl_counts[0]) + " columns and " +
+                        std::to_string(g.pdl_counts[1]) + " rows only";
         what += (what.empty() ? "" : "; ") + counts;
       }
       worsen(line, misplaced || fewer ? CheckState::red : CheckState::amber);
@@ -222,8 +222,9 @@ CheckLine grids_check(const SeasonReport& report, const SeasonSummary&) {
                            " onto the pdl grid (its origin, cell size and counts), or mend its header where only the "
                            "header is wrong.");
       else
-        add_once(todo, "Harmless when the pdl grid is the file's part from its first row and column, as vrenk "
-                       "takes it; cut the file to the pdl grid to be sure.");
+        add_once(todo,
+                 "Harmless when the pdl grid is the file's part from its first row and column, as vrenk "
+                 "takes it; cut the file to the pdl grid to be sure.");
     }
   }
   if (line.state == CheckState::green)
@@ -241,10 +242,10 @@ CheckLine stamps_in_period_check(const SeasonReport& report, const SeasonSummary
     // (The model clock runs on across a chain, so a later event's days may carry other dates.)
     const std::chrono::sys_days start{std::chrono::year{e.start.year} / e.start.month / e.start.day};
     const std::chrono::year_month_day end_day{start + std::chrono::days{e.last_hour / 24 - 1}};
-    const std::string period =
-        iso_date(e.start) + " to " +
-        iso_date(Date{static_cast<int>(end_day.year()), static_cast<std::int32_t>(static_cast<unsigned>(end_day.month())),
-                      static_cast<std::int32_t>(static_cast<unsigned>(end_day.day()))});
+    const std::string period = iso_date(e.start) + " to " +
+                               iso_date(Date{static_cast<int>(end_day.year()),
+                                             static_cast<std::int32_t>(static_cast<unsigned>(end_day.month())),
+                                             static_cast<std::int32_t>(static_cast<unsigned>(end_day.day()))});
     // A day's slack on either side: daily frames stamped on the evening before the first
     // day, or at 00:00 of the day after the last, belong to the period.
     const std::int64_t begin = project::stamp_hours(FrameStamp{e.start.year, e.start.month, e.start.day, 0}) - 24;

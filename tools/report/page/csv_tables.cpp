@@ -109,8 +109,8 @@ void write_cells(std::ostream& out, const SeasonReport& report) {
           << exact_number(t.daily[i]) << ',' << exact_number(t.hourly[i]) << ',' << exact_number(t.output[i]) << ','
           << exact_number(t.undistributed[i]) << ',' << t.days_undistributed[i] << ',' << t.days_outside_05_15[i] << ','
           << t.days_outside_02_20[i] << ',' << exact_number(t.removed[i]) << ',' << t.days_removed[i] << ','
-          << exact_number(t.hourly_peak[i]) << ',' << exact_number(t.output_peak[i]) << ','
-          << exact_number(t.filled[i]) << '\n';
+          << exact_number(t.hourly_peak[i]) << ',' << exact_number(t.output_peak[i]) << ',' << exact_number(t.filled[i])
+          << '\n';
     }
   }
 }

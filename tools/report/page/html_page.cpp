@@ -161,9 +161,9 @@ void write_answer(std::ostream& out, const Page& page) {
                s.share() > 0.05);
   const bool filled = outputs_filled(r);
   if (filled)
-    write_figure(out, mm(page.mean(s.filled)) + " mm",
-                 "filled in " + count_of(s.filled_cell_days, "dry cell-day") + " (" + percent(s.filled_share()) +
-                     " of daily)");
+    write_figure(
+        out, mm(page.mean(s.filled)) + " mm",
+        "filled in " + count_of(s.filled_cell_days, "dry cell-day") + " (" + percent(s.filled_share()) + " of daily)");
   write_figure(out, mm(page.mean(s.removed)) + " mm",
                "hourly rain removed (" + percent(s.removed_share()) + " of hourly)", s.removed_share() > 0.05);
   write_figure(out, std::to_string(s.days_outside_05_15) + " days",

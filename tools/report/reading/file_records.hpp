@@ -60,8 +60,8 @@ struct FileTally {
 /// An input of an event: its tally as the project library's schedule kept it (grid, first
 /// frame's hour, the frame that waits), and what the report makes of its frames.
 struct InputRecord : FileTally {
-  project::InputTally schedule;         // as the reading left it
-  std::int64_t stamp_hour_changes = 0;  // frames stamped at another hour of the day than the first
+  project::InputTally schedule;          // as the reading left it
+  std::int64_t stamp_hour_changes = 0;   // frames stamped at another hour of the day than the first
   std::int64_t frames_without_rain = 0;  // frames read with no value above 0
   UnreadCause cause = UnreadCause::none;
   NegativeValues negative;
