@@ -166,7 +166,7 @@ void write_answer(std::ostream& out, const Page& page) {
         "filled in " + count_of(s.filled_cell_days, "dry cell-day") + " (" + percent(s.filled_share()) + " of daily)");
   write_figure(out, mm(page.mean(s.removed)) + " mm",
                "hourly rain removed (" + percent(s.removed_share()) + " of hourly)", s.removed_share() > 0.05);
-  write_figure(out, std::to_string(s.days_outside_05_15) + " days",
+  write_figure(out, count_of(static_cast<std::int64_t>(s.days_outside_05_15), "day"),
                "with a ratio outside 0.5 to 1.5 (" + std::to_string(s.outside_05_15) + " cell-days)",
                s.outside_02_20 > 0);
   write_figure(out, rounded(s.max_difference, 3) + " mm",
