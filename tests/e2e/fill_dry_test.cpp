@@ -3,25 +3,21 @@
 // written, and a generated project whose filled output keeps every day's daily amount, as
 // an independent reading of the files finds and as vrenk_checkmerge finds.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 
-#include <sys/wait.h>
-
 #include "e2e/fixture_project.hpp"
 
 namespace vrenk {
 namespace {
 
-using test::FixtureFrame;
 using test::FixtureProject;
-using test::january_stamp;
 
-// The stamp of model hour n (1-based) of a January 2018 event that starts on day 1 at 01:00.
-std::string hour_stamp(int n) { return january_stamp(1 + n / 24, n % 24); }
+using test::hour_stamp;
 
 std::filesystem::path console_file(FixtureProject& project, const std::string& console) {
   return project.dir().write("console.txt", console);
@@ -37,16 +33,7 @@ std::filesystem::path console_file(FixtureProject& project, const std::string& c
 // values above 0: 58.68 %.
 TEST(fill_dry, a_dry_cell_between_two_wet_ones_a_day_without_hourly_rain_and_a_missing_code) {
   FixtureProject project;
-  project.write_event(2018, 1, 1);
-  project.write_pdl(5, 1);
-  std::vector<FixtureFrame> hourly = {{hour_stamp(1), {1, 0, 0, 0, 0}},
-                                      {hour_stamp(2), {1, 0, 0, 0, 0}},
-                                      {hour_stamp(3), {0, 0, 0, 2, 0}},
-                                      {hour_stamp(4), {0, 0, 0, 0, 0}}};
-  for (int n = 25; n <= 30; ++n) hourly.push_back({hour_stamp(n), {0, 0, 0, 0, 0}});
-  project.write_r2c("radcl/hourly_met.r2c", 5, 1, hourly);
-  project.write_r2c("radcl/daily_met.r2c", 5, 1,
-                    {{hour_stamp(1), {4, 10, -999, 6, 0}}, {hour_stamp(25), {3, 0, 0, 1.2f, 0}}});
+  test::write_dry_row(project);
   const auto result = test::run_program(
       project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch, "--fill-dry=neighbours:2");
   ASSERT_EQ(result.exit_status, 0) << result.console;
@@ -62,13 +49,7 @@ TEST(fill_dry, a_dry_cell_between_two_wet_ones_a_day_without_hourly_rain_and_a_m
 // uniformly to hours 1 and 2.
 TEST(fill_dry, each_event_of_a_chain_names_the_method_and_counts_its_own_fill) {
   FixtureProject project;
-  project.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
-  project.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n:griddeddailyprecip radcl/daily_2.r2c\n",
-                      "event/second.evt");
-  project.write_pdl(2, 1);
-  project.write_r2c("radcl/hourly_met.r2c", 2, 1, {{hour_stamp(1), {1, 0}}, {hour_stamp(2), {0, 0}}});
-  project.write_r2c("radcl/daily_met.r2c", 2, 1, {{hour_stamp(1), {2, 4}}});
-  project.write_r2c("radcl/daily_2.r2c", 2, 1, {{hour_stamp(1), {6, 8}}});
+  test::write_dry_chain(project);
   const auto result = test::run_program(
       project.path(), {}, std::string("SOURCE_DATE_EPOCH=") + test::test_source_date_epoch, "--fill-dry uniform");
   ASSERT_EQ(result.exit_status, 0) << result.console;
@@ -203,8 +184,8 @@ TEST(fill_dry, a_filled_output_keeps_every_days_daily_amount_cell_by_cell) {
 // The checker's exit status and what it printed, run on `project`.
 test::ProgramResult run_checker(const std::filesystem::path& project) {
   const std::string report = (project / "check.txt").string();
-  const std::string command = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_checkmerge' --project '" +
-                              project.string() + "' > '" + report + "' 2>&1";
+  const std::string command = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_checkmerge' --project '" + project.string() +
+                              "' > '" + report + "' 2>&1";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_file(report)};
 }
@@ -250,9 +231,9 @@ TEST(fill_dry, the_checker_holds_a_filled_output_to_the_daily_values) {
   test::TempDir dir;
   const std::filesystem::path project = dir / "project";
   const int cols = 17, rows = 11, days = 20;
-  const std::string generate = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject' --out '" +
-                               project.string() + "' --nx " + std::to_string(cols) + " --ny " + std::to_string(rows) +
-                               " --days " + std::to_string(days) +
+  const std::string generate = "'" + std::string(VRENK_TOOLS_DIR) + "/vrenk_genproject' --out '" + project.string() +
+                               "' --nx " + std::to_string(cols) + " --ny " + std::to_string(rows) + " --days " +
+                               std::to_string(days) +
                                " --seed 11 --blank-wedge 90 --blank-disc 3 --blank-outage 6 > /dev/null";
   ASSERT_EQ(std::system(generate.c_str()), 0);
 
@@ -288,8 +269,8 @@ TEST(fill_dry, the_checker_holds_a_filled_output_to_the_daily_values) {
       }
     }
   ASSERT_GT(to_fill, 100);
-  const std::string counted = "cell-days checked: " + std::to_string(wet_count) + " with hourly rain, " +
-                              std::to_string(dry_count) + " dry";
+  const std::string counted =
+      "cell-days checked: " + std::to_string(wet_count) + " with hourly rain, " + std::to_string(dry_count) + " dry";
 
   for (const char* const method_name : {"none", "uniform", "neighbours:3"}) {
     const std::string method = method_name;

@@ -49,7 +49,8 @@ void FixtureProject::write_r2c(const std::string& name, int cols, int rows, cons
     text += ":Frame " + std::to_string(number) + " " + std::to_string(number) + " \"" + frame.stamp + "\"\n";
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < cols; ++c) {
-        std::snprintf(value, sizeof value, " %.3f", static_cast<double>(frame.values[static_cast<std::size_t>(r * cols + c)]));
+        std::snprintf(value, sizeof value, " %.3f",
+                      static_cast<double>(frame.values[static_cast<std::size_t>(r * cols + c)]));
         text += value;
       }
       text += "\n";
@@ -63,6 +64,31 @@ std::string january_stamp(int day, int hour) {
   char text[40];
   std::snprintf(text, sizeof text, "2018/01/%02d %02d:00:00.000", day, hour);
   return text;
+}
+
+std::string hour_stamp(int n) { return january_stamp(1 + n / 24, n % 24); }
+
+void write_dry_row(FixtureProject& project) {
+  project.write_event(2018, 1, 1);
+  project.write_pdl(5, 1);
+  std::vector<FixtureFrame> hourly = {{hour_stamp(1), {1, 0, 0, 0, 0}},
+                                      {hour_stamp(2), {1, 0, 0, 0, 0}},
+                                      {hour_stamp(3), {0, 0, 0, 2, 0}},
+                                      {hour_stamp(4), {0, 0, 0, 0, 0}}};
+  for (int n = 25; n <= 30; ++n) hourly.push_back({hour_stamp(n), {0, 0, 0, 0, 0}});
+  project.write_r2c("radcl/hourly_met.r2c", 5, 1, hourly);
+  project.write_r2c("radcl/daily_met.r2c", 5, 1,
+                    {{hour_stamp(1), {4, 10, -999, 6, 0}}, {hour_stamp(25), {3, 0, 0, 1.2f, 0}}});
+}
+
+void write_dry_chain(FixtureProject& project) {
+  project.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
+  project.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n:griddeddailyprecip radcl/daily_2.r2c\n",
+                      "event/second.evt");
+  project.write_pdl(2, 1);
+  project.write_r2c("radcl/hourly_met.r2c", 2, 1, {{hour_stamp(1), {1, 0}}, {hour_stamp(2), {0, 0}}});
+  project.write_r2c("radcl/daily_met.r2c", 2, 1, {{hour_stamp(1), {2, 4}}});
+  project.write_r2c("radcl/daily_2.r2c", 2, 1, {{hour_stamp(1), {6, 8}}});
 }
 
 namespace {

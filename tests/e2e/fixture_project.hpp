@@ -38,6 +38,22 @@ class FixtureProject {
 /// The stamp of hour `hour` (0..23) of day `day` of January 2018 as written in the fixtures.
 std::string january_stamp(int day, int hour);
 
+/// The stamp of model hour `n` (from 1) of a January 2018 event that starts on day 1 at 01:00.
+std::string hour_stamp(int n);
+
+/// The fill's row of 5 cells. Day 1: cell 1 wet at hours 1 and 2 (1 mm each) with a daily
+/// 4, cell 4 wet at hour 3 (2 mm) with a daily 6, a frame of zeros at hour 4; cell 2 is dry
+/// with a daily 10, 1 cell from cell 1 and 2 cells from cell 4; cell 3 holds a missing code
+/// (-999) in the daily frame. Day 2: frames of zeros at hours 1 to 6 only, daily 3 and 1.2
+/// in cells 1 and 4 (dry). Daily values above 0: 24.2 mm.
+void write_dry_row(FixtureProject& project);
+
+/// Two chained events with their own daily files and outputs (`radcl/merged_met.r2c`,
+/// `radcl/merged_2.r2c`), two cells: hourly 1 mm in cell 1 at hour 1 and a frame of zeros
+/// at hour 2; cell 2 is dry, with a daily 4 (event 1) and 8 (event 2); cell 1's dailies are
+/// 2 and 6.
+void write_dry_chain(FixtureProject& project);
+
 /// Compares a produced file with the golden file tests/fixtures/e2e/<case>/<name>; with
 /// VRENK_UPDATE_GOLDEN=1 in the environment the golden file is written instead (for review).
 /// Files compare whole (the runs fix the outputs' :CreationDate through SOURCE_DATE_EPOCH);

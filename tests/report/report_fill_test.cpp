@@ -18,44 +18,17 @@
 namespace vrenk {
 namespace {
 
-using test::FixtureFrame;
 using test::FixtureProject;
-using test::january_stamp;
 
-// The stamp of model hour n (from 1) of a January 2018 event that starts on day 1.
-std::string hour_stamp(int n) { return january_stamp(1 + n / 24, n % 24); }
-
-// A row of 5 cells. Day 1: cell 1 wet at hours 1 and 2 (1 mm each) with a daily 4, cell 4
-// wet at hour 3 (2 mm) with a daily 6, a frame of zeros at hour 4; cell 2 is dry with a
-// daily 10 (filled), cell 3 holds a missing code (-999: never filled). Day 2: frames of
-// zeros at hours 1 to 6 only, daily 3 and 1.2 in cells 1 and 4, both dry (filled). Filled:
-// 10 + 3 + 1.2 = 14.2 mm of the 24.2 mm of daily values above 0 (58.7 %), 2.84 mm over the
-// grid's 5 cells, in 3 cell-days.
-void dry_row(FixtureProject& project) {
-  project.write_event(2018, 1, 1);
-  project.write_pdl(5, 1);
-  std::vector<FixtureFrame> hourly = {{hour_stamp(1), {1, 0, 0, 0, 0}},
-                                      {hour_stamp(2), {1, 0, 0, 0, 0}},
-                                      {hour_stamp(3), {0, 0, 0, 2, 0}},
-                                      {hour_stamp(4), {0, 0, 0, 0, 0}}};
-  for (int n = 25; n <= 30; ++n) hourly.push_back({hour_stamp(n), {0, 0, 0, 0, 0}});
-  project.write_r2c("radcl/hourly_met.r2c", 5, 1, hourly);
-  project.write_r2c("radcl/daily_met.r2c", 5, 1,
-                    {{hour_stamp(1), {4, 10, -999, 6, 0}}, {hour_stamp(25), {3, 0, 0, 1.2f, 0}}});
-}
-
-// Two chained events with their own daily files and outputs, two cells: hourly 1 mm in
-// cell 1 at hour 1 and a frame of zeros at hour 2; cell 2 is dry, with a daily 4 (event 1)
-// and 8 (event 2). Daily values above 0: 2 + 4 + 6 + 8 = 20 mm.
-void dry_chain(FixtureProject& project) {
-  project.write_event(2018, 1, 1, ":noeventstofollow 1\n# the event that follows\nevent/second.evt\n");
-  project.write_event(2018, 1, 1, ":griddedrainfile radcl/merged_2.r2c\n:griddeddailyprecip radcl/daily_2.r2c\n",
-                      "event/second.evt");
-  project.write_pdl(2, 1);
-  project.write_r2c("radcl/hourly_met.r2c", 2, 1, {{hour_stamp(1), {1, 0}}, {hour_stamp(2), {0, 0}}});
-  project.write_r2c("radcl/daily_met.r2c", 2, 1, {{hour_stamp(1), {2, 4}}});
-  project.write_r2c("radcl/daily_2.r2c", 2, 1, {{hour_stamp(1), {6, 8}}});
-}
+// The fixtures, filled:
+// - the row (`test::write_dry_row`): cell 2's daily 10 on day 1, and cells 1 and 4's 3 and
+//   1.2 on day 2; cell 3's missing code is never filled. Filled: 10 + 3 + 1.2 = 14.2 mm of
+//   the 24.2 mm of daily values above 0 (58.7 %), 2.84 mm over the grid's 5 cells, in 3
+//   cell-days;
+// - the chain (`test::write_dry_chain`): cell 2 is dry in both events. Daily values above
+//   0: 2 + 4 + 6 + 8 = 20 mm.
+using test::write_dry_chain;
+using test::write_dry_row;
 
 // Gives the :FillDry line of an output another value.
 void rename_method(const FixtureProject& project, const std::string& output, const std::string& method) {
@@ -102,7 +75,7 @@ const char* const kFilledRow =
 std::vector<FillCase> cases() {
   return {
       {"row_filled_from_neighbours",
-       dry_row,
+       write_dry_row,
        "--fill-dry=neighbours:2",
        nullptr,
        {{"filled", {"green", std::string("--fill-dry=neighbours:2 ") + kFilledRow}},
@@ -114,7 +87,7 @@ std::vector<FillCase> cases() {
        "output 4.84 mm, undistributed 0.00 mm (0.0 %), filled 2.84 mm (58.7 %), grid means"},
       // The same inputs without a fill: the same cell-days are lost, and said to be.
       {"row_not_filled",
-       dry_row,
+       write_dry_row,
        "",
        nullptr,
        {{"filled", {"green", "Nothing was filled: the output names no --fill-dry method."}},
@@ -128,7 +101,7 @@ std::vector<FillCase> cases() {
        false,
        "output 2.00 mm, undistributed 2.84 mm (58.7 %), grid means"},
       {"row_filled_uniformly",
-       dry_row,
+       write_dry_row,
        "--fill-dry=uniform",
        nullptr,
        {{"filled", {"green", std::string("--fill-dry=uniform ") + kFilledRow}},
@@ -138,7 +111,7 @@ std::vector<FillCase> cases() {
        true},
       // Each event's output counts its own fill; the season adds them up (12 of 20 mm).
       {"chain_filled_uniformly",
-       dry_chain,
+       write_dry_chain,
        "--fill-dry=uniform",
        nullptr,
        {{"filled",
@@ -153,7 +126,7 @@ std::vector<FillCase> cases() {
       // A header whose method is not one of vrenk's: that event's dry cell-days are taken as
       // lost, and the line asks for a look.
       {"chain_with_an_unknown_method",
-       dry_chain,
+       write_dry_chain,
        "--fill-dry=uniform",
        [](FixtureProject& p) { rename_method(p, "radcl/merged_2.r2c", "neighbors"); },
        {{"filled",
@@ -170,7 +143,7 @@ std::vector<FillCase> cases() {
        true},
       // A header that names "none" is a run without a fill.
       {"chain_whose_headers_name_none",
-       dry_chain,
+       write_dry_chain,
        "--fill-dry=uniform",
        [](FixtureProject& p) {
          rename_method(p, "radcl/merged_met.r2c", "none");
